@@ -1,0 +1,31 @@
+// Arithmetic on the extended real: the x87 80-bit format (64-bit
+// significand, 15-bit exponent). The binomial tables need its range: values
+// down to e^-1415 and running products up to about 2^16082.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+namespace common {
+
+using Extended = long double;
+static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
+              "the extended real must be the 80-bit format with a 64-bit significand");
+
+// Nearest 32-bit integer, an exact half to the even neighbour; beyond 32
+// bits is runtime error 207.
+std::int32_t roundToInteger(Extended x);
+// Cut toward zero (the value stays a real).
+Extended integerPart(Extended x);
+// 207 for a negative argument.
+Extended squareRoot(Extended x);
+// 207 for an argument not above 0.
+Extended naturalLog(Extended x);
+// 205 when the result leaves the range; underflow gives the nearest value.
+Extended exponential(Extended x);
+// a / b with 200 for a zero divisor and 205 for an overflowing result.
+Extended divide(Extended a, Extended b);
+// 205 when x is no longer finite: the check after a product or sum.
+Extended checkRange(Extended x);
+
+}  // namespace common

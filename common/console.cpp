@@ -1,0 +1,349 @@
+#include "console.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace common {
+
+Console::Console(KeySource& keys, Terminal& terminal, Printer& printer)
+    : keys_(keys), terminal_(terminal), printer_(printer) {
+  output_.binding_ = TextChannel::Binding::console;
+  output_.open_ = true;
+}
+
+int Console::run(const std::function<void()>& body) {
+  int code = 0;
+  try {
+    try {
+      body();
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+    }
+    if (code == 255) {
+      if (printJob_) printJob_->abandon();
+      printJob_.reset();
+    } else {
+      closePrintJob();
+    }
+  } catch (const RuntimeError& error) {
+    code = error.code();
+    try {
+      closePrintJob();
+    } catch (const RuntimeError&) {
+      // The first error is the one reported.
+    }
+    writeErrorLine(error);
+  }
+  terminal_.finish(screen_);
+  return code;
+}
+
+void Console::writeErrorLine(const RuntimeError& error) {
+  char line[64];
+  const auto place = static_cast<std::uint32_t>(error.place());
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", error.code() % 1000, place >> 16,
+                place & 0xFFFF);
+  if (screen_.whereX() != 1) {
+    screen_.carriageReturn();
+    screen_.lineFeed();
+  }
+  for (const char* c = line; *c; ++c) screen_.write(static_cast<unsigned char>(*c));
+  screen_.carriageReturn();
+  screen_.lineFeed();
+  present();
+}
+
+void Console::startConsole() { screen_.normalVideo(); }
+
+void Console::endProgram(int code) {
+  present();
+  throw ProgramExit{code};
+}
+
+void Console::checkBreak() {
+  if (keys_.breakPending()) handleBreak();
+}
+
+void Console::handleBreak() {
+  screen_.write(U'^');
+  screen_.write(U'C');
+  screen_.carriageReturn();
+  screen_.lineFeed();
+  present();
+  throw ProgramExit{255};
+}
+
+void Console::handleInputEnd() {
+  if (screen_.whereX() != 1) {
+    screen_.carriageReturn();
+    screen_.lineFeed();
+  }
+  for (char32_t c : TextView(U"Die Eingabe ist zu Ende, bevor das Programm fertig war.")) screen_.write(c);
+  screen_.carriageReturn();
+  screen_.lineFeed();
+  present();
+  throw ProgramExit{inputEndedExitCode};
+}
+
+// Screen operations
+
+void Console::clearScreen() {
+  checkBreak();
+  screen_.clearScreen();
+  present();
+}
+
+void Console::clearToEndOfLine() {
+  checkBreak();
+  screen_.clearToEndOfLine();
+  present();
+}
+
+void Console::gotoXY(int x, int y) {
+  screen_.gotoXY(x, y);
+  present();
+}
+
+void Console::setTextColor(int colour) { screen_.setTextColor(colour); }
+void Console::setTextBackground(int colour) { screen_.setTextBackground(colour); }
+void Console::highVideo() { screen_.highVideo(); }
+void Console::normalVideo() { screen_.normalVideo(); }
+
+// Keyboard
+
+Key Console::nextKey() {
+  checkBreak();
+  const Key key = keys_.next();
+  if (key.kind == Key::Kind::breakKey) handleBreak();
+  if (key.kind == Key::Kind::endOfInput) handleInputEnd();
+  return key;
+}
+
+char32_t Console::readKey() {
+  checkBreak();
+  if (scanPending_) {
+    scanPending_ = false;
+    return pendingScan_;
+  }
+  const Key key = nextKey();
+  if (key.kind == Key::Kind::extended) {
+    scanPending_ = true;
+    pendingScan_ = key.scanCode;
+    return 0;
+  }
+  return key.ch;
+}
+
+void Console::readLine() {
+  line_.clear();
+  linePos_ = 0;
+  scanPending_ = false;  // a scan code left by readKey does not enter a line
+  for (;;) {
+    const Key key = nextKey();
+    if (key.kind != Key::Kind::character) continue;
+    const char32_t c = key.ch;
+    if (c == U'\r' || c == U'\n') {
+      screen_.carriageReturn();
+      screen_.lineFeed();
+      present();
+      line_ += U"\r\n";
+      return;
+    }
+    if (c == 8 || c == 127) {
+      if (!line_.empty()) {
+        line_.pop_back();
+        screen_.eraseBack();
+        present();
+      }
+      continue;
+    }
+    if (c == 27) {
+      if (!line_.empty()) {
+        while (!line_.empty()) {
+          line_.pop_back();
+          screen_.eraseBack();
+        }
+        present();
+      }
+      continue;
+    }
+    if (!isPrintable(c) || line_.size() >= maxLineLength) continue;
+    line_.push_back(c);
+    screen_.write(c);
+    present();
+  }
+}
+
+char32_t Console::readChar() {
+  if (linePos_ >= line_.size()) readLine();
+  return line_[linePos_++];
+}
+
+Text Console::readString(std::size_t capacity) {
+  if (linePos_ >= line_.size()) readLine();
+  Text result;
+  while (result.size() < capacity && linePos_ < line_.size() && line_[linePos_] != U'\r')
+    result.push_back(line_[linePos_++]);
+  return result;
+}
+
+void Console::skipRestOfLine() {
+  for (;;) {
+    if (linePos_ >= line_.size()) readLine();
+    if (line_[linePos_++] == U'\r') {
+      if (linePos_ < line_.size() && line_[linePos_] == U'\n') ++linePos_;
+      return;
+    }
+  }
+}
+
+Text Console::readNumberToken() {
+  for (;;) {
+    if (linePos_ >= line_.size()) readLine();
+    const char32_t c = line_[linePos_];
+    if (c != U' ' && c != U'\r' && c != U'\n') break;
+    ++linePos_;
+  }
+  Text token;
+  while (linePos_ < line_.size() && line_[linePos_] > U' ') token.push_back(line_[linePos_++]);
+  return token;
+}
+
+bool NumberParse::integer(TextView token, std::int32_t& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == U'+' || token[i] == U'-')) negative = token[i++] == U'-';
+  std::uint64_t magnitude = 0;
+  if (i < token.size() && token[i] == U'$') {
+    ++i;
+    if (i == token.size()) return false;
+    for (; i < token.size(); ++i) {
+      const char32_t c = token[i];
+      int digit;
+      if (c >= U'0' && c <= U'9')
+        digit = static_cast<int>(c - U'0');
+      else if (c >= U'A' && c <= U'F')
+        digit = static_cast<int>(c - U'A' + 10);
+      else if (c >= U'a' && c <= U'f')
+        digit = static_cast<int>(c - U'a' + 10);
+      else
+        return false;
+      magnitude = magnitude * 16 + static_cast<unsigned>(digit);
+      if (magnitude > 0xFFFFFFFFULL) return false;
+    }
+    // A hexadecimal number gives the 32 bits as they stand.
+    auto bits = static_cast<std::uint32_t>(magnitude);
+    if (negative) bits = 0u - bits;
+    value = static_cast<std::int32_t>(bits);
+    return true;
+  }
+  if (i == token.size()) return false;
+  for (; i < token.size(); ++i) {
+    const char32_t c = token[i];
+    if (c < U'0' || c > U'9') return false;
+    magnitude = magnitude * 10 + (c - U'0');
+    if (magnitude > 2147483648ULL) return false;
+  }
+  if (!negative && magnitude > 2147483647ULL) return false;
+  value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                   : static_cast<std::int32_t>(magnitude);
+  return true;
+}
+
+bool NumberParse::realSyntax(TextView token) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < token.size() && token[i] >= U'0' && token[i] <= U'9') ++i;
+    return i > start;
+  };
+  if (i < token.size() && (token[i] == U'+' || token[i] == U'-')) ++i;
+  if (!digits()) return false;
+  if (i < token.size() && token[i] == U'.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < token.size() && (token[i] == U'E' || token[i] == U'e')) {
+    ++i;
+    if (i < token.size() && (token[i] == U'+' || token[i] == U'-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == token.size();
+}
+
+std::int32_t Console::readInteger() {
+  const Text token = readNumberToken();
+  std::int32_t value = 0;
+  if (!NumberParse::integer(token, value)) throw RuntimeError(errorMalformedNumber, ErrorPlace::readInteger);
+  return value;
+}
+
+Extended Console::readReal() {
+  const Text token = readNumberToken();
+  if (!NumberParse::realSyntax(token)) throw RuntimeError(errorMalformedNumber, ErrorPlace::readReal);
+  const std::string ascii = toUtf8(token);
+  errno = 0;
+  const Extended value = std::strtold(ascii.c_str(), nullptr);
+  if (std::isinf(value)) throw RuntimeError(errorOverflow, ErrorPlace::readReal);
+  return value;
+}
+
+// Text channels
+
+void Console::closePrintJob() {
+  if (!printJob_) return;
+  auto job = std::move(printJob_);
+  job->close();
+}
+
+void Console::bindToConsole(TextChannel& channel) {
+  closePrintJob();
+  channel.binding_ = TextChannel::Binding::console;
+  channel.open_ = false;
+}
+
+void Console::bindToPrinter(TextChannel& channel) {
+  closePrintJob();
+  channel.binding_ = TextChannel::Binding::printer;
+  channel.open_ = false;
+}
+
+void Console::openForWriting(TextChannel& channel) {
+  if (channel.binding_ == TextChannel::Binding::printer) printJob_ = printer_.open();
+  channel.open_ = channel.binding_ != TextChannel::Binding::none;
+}
+
+void Console::emit(TextChannel& out, TextView s) {
+  if (!out.open_) throw RuntimeError(errorFileNotOpen, ErrorPlace::channelWrite);
+  if (out.binding_ == TextChannel::Binding::printer) {
+    if (!printJob_) throw RuntimeError(errorFileNotOpen, ErrorPlace::channelWrite);
+    printBuffer_.clear();
+    for (char32_t c : s) appendUtf8(printBuffer_, c);
+    printJob_->write(printBuffer_);
+    return;
+  }
+  checkBreak();
+  for (char32_t c : s) screen_.write(c);
+  present();
+}
+
+void Console::writeString(TextChannel& out, TextView s, int width) {
+  if (width > 0 && s.size() < static_cast<std::size_t>(width))
+    emit(out, padLeft(s, width));
+  else
+    emit(out, s);
+}
+
+void Console::writeChar(TextChannel& out, char32_t letter, int width) { writeString(out, TextView(&letter, 1), width); }
+
+void Console::writeInteger(TextChannel& out, std::int64_t n, int width) { emit(out, integerToText(n, width)); }
+
+void Console::writeReal(TextChannel& out, Extended x, int width, int decimals) {
+  emit(out, realToText(x, width, decimals));
+}
+
+void Console::writeLineEnd(TextChannel& out) { emit(out, U"\r\n"); }
+
+}  // namespace common

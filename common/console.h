@@ -1,0 +1,143 @@
+// The console services of the programs: the 80 x 25 screen, the keyboard
+// with its line input, text channels to the screen or the printer, number
+// input and output, random numbers and the end of the program.
+//
+// The keyboard, the terminal and the printer are injected, so that a test
+// can drive a whole program with scripted keys and read back the screen and
+// the printed stream.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "arith.h"
+#include "errors.h"
+#include "keys.h"
+#include "printer.h"
+#include "random.h"
+#include "screen.h"
+#include "terminal.h"
+#include "text.h"
+
+namespace common {
+
+// An output channel, bound to the console or to the printer "PRN".
+class TextChannel {
+ public:
+  enum class Binding { none, console, printer };
+  Binding binding() const { return binding_; }
+  bool isOpen() const { return open_; }
+
+ private:
+  friend class Console;
+  Binding binding_ = Binding::none;
+  bool open_ = false;
+};
+
+class Console {
+ public:
+  // The longest input line, not counting its CR LF.
+  static constexpr std::size_t maxLineLength = 126;
+
+  Console(KeySource& keys, Terminal& terminal, Printer& printer);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Random& random() { return random_; }
+  KeySource& keys() { return keys_; }
+
+  // Runs a program body and returns its exit code: the end of the body,
+  // endProgram, a runtime error stop (with its error line) or Ctrl-Break.
+  // The print job is submitted and the terminal left in order in every case.
+  int run(const std::function<void()>& body);
+
+  void startConsole();
+  [[noreturn]] void endProgram(int code);
+
+  // Screen
+  void clearScreen();
+  void clearToEndOfLine();
+  void gotoXY(int x, int y);
+  int whereX() const { return screen_.whereX(); }
+  int whereY() const { return screen_.whereY(); }
+  void setTextColor(int colour);
+  void setTextBackground(int colour);
+  void highVideo();
+  void normalVideo();
+
+  // Keyboard: one key, no echo. A key without a character code gives #0,
+  // and its scan code comes from the next readKey.
+  char32_t readKey();
+
+  // Text channels. `output()` is the console's own standard output.
+  TextChannel& output() { return output_; }
+  void bindToConsole(TextChannel& channel);
+  void bindToPrinter(TextChannel& channel);
+  void openForWriting(TextChannel& channel);
+
+  // Right-aligned in `width` columns with leading blanks, never cut.
+  void writeString(TextChannel& out, TextView s, int width = 0);
+  void writeChar(TextChannel& out, char32_t letter, int width = 0);
+  void writeInteger(TextChannel& out, std::int64_t n, int width = 0);
+  void writeReal(TextChannel& out, Extended x, int width, int decimals);
+  void writeLineEnd(TextChannel& out);
+  // The same on the console's standard output.
+  void write(TextView s) { writeString(output_, s); }
+  void writeLine(TextView s = {}) {
+    writeString(output_, s);
+    writeLineEnd(output_);
+  }
+
+  // Line input. Each reads a new line (with echo) when the current one is
+  // used up.
+  char32_t readChar();
+  Text readString(std::size_t capacity);
+  // Skip blanks and line ends, then read the token up to the next blank or
+  // control character (not consumed).
+  Text readNumberToken();
+  std::int32_t readInteger();
+  Extended readReal();
+  void skipRestOfLine();
+
+  // The current input line with its CR LF, and the read position (tests).
+  const Text& inputLine() const { return line_; }
+  std::size_t inputPosition() const { return linePos_; }
+
+ private:
+  void present() { terminal_.present(screen_); }
+  void checkBreak();
+  [[noreturn]] void handleBreak();
+  [[noreturn]] void handleInputEnd();
+  Key nextKey();
+  void readLine();
+  void emit(TextChannel& out, TextView s);
+  void closePrintJob();
+  void writeErrorLine(const RuntimeError& error);
+
+  KeySource& keys_;
+  Terminal& terminal_;
+  Printer& printer_;
+  Screen screen_;
+  Random random_;
+  TextChannel output_;
+  std::unique_ptr<PrintJob> printJob_;
+  std::string printBuffer_;
+  Text line_;
+  std::size_t linePos_ = 0;
+  bool scanPending_ = false;
+  std::uint8_t pendingScan_ = 0;
+};
+
+// The number grammars of readInteger and readReal; false for a malformed
+// token.
+struct NumberParse {
+  static bool integer(TextView token, std::int32_t& value);
+  // Checks the real-number grammar: optional sign, digits, optional "." and
+  // at least one digit, optional "E"/"e" with an optional sign and digits.
+  static bool realSyntax(TextView token);
+};
+
+}  // namespace common

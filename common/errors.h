@@ -1,0 +1,60 @@
+// The one error path of the programs: a failing operation throws, and the
+// console's run loop turns the exception into the error line and exit code.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace common {
+
+// Error codes of the runtime error stop.
+enum ErrorCode : int {
+  errorMalformedNumber = 106,
+  errorFileNotOpen = 103,
+  errorPrinterNotReady = 152,
+  errorPrinterWriteFault = 160,
+  errorDivisionByZero = 200,
+  errorOverflow = 205,
+  errorInvalidOperation = 207,
+};
+
+// Exit code when the input ends while the program waits for a key or a line.
+constexpr int inputEndedExitCode = 254;
+
+// Where a runtime error arose: shown as "SSSS:OOOO" in the error line.
+// The segment names the service, the offset the operation within it.
+enum class ErrorPlace : std::uint32_t {
+  readInteger = 0x0001'0001,
+  readReal = 0x0001'0002,
+  printerOpen = 0x0002'0001,
+  printerWrite = 0x0002'0002,
+  printerClose = 0x0002'0003,
+  channelWrite = 0x0002'0004,
+  roundToInteger = 0x0003'0001,
+  naturalLog = 0x0003'0002,
+  exponential = 0x0003'0003,
+  squareRoot = 0x0003'0004,
+  realArithmetic = 0x0003'0005,
+  sixByteArithmetic = 0x0004'0001,
+  sixByteConversion = 0x0004'0002,
+};
+
+// A failed operation: ends the program with "Runtime error CCC at SSSS:OOOO."
+class RuntimeError : public std::runtime_error {
+ public:
+  RuntimeError(int code, ErrorPlace place);
+  int code() const { return code_; }
+  ErrorPlace place() const { return place_; }
+
+ private:
+  int code_;
+  ErrorPlace place_;
+};
+
+// The program ends now with the given exit code (endProgram, Ctrl-Break,
+// input that ended while the program waited for more).
+struct ProgramExit {
+  int code;
+};
+
+}  // namespace common

@@ -1,0 +1,67 @@
+// Keys as the programs read them, and the sources they come from.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+namespace common {
+
+// PC scan codes of the keys without a character code.
+namespace scan {
+constexpr std::uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79,
+                       down = 80, pageDown = 81, insert = 82, del = 83;
+}
+
+struct Key {
+  enum class Kind : std::uint8_t {
+    character,  // ch holds the character (Enter #13, Backspace #8, Esc #27)
+    extended,   // no character code: scanCode holds the PC scan code
+    breakKey,   // Ctrl-Break (Ctrl-C)
+    endOfInput  // the input has ended: no key will ever come
+  };
+  Kind kind = Kind::character;
+  char32_t ch = 0;
+  std::uint8_t scanCode = 0;
+
+  static Key character(char32_t c) { return {Kind::character, c, 0}; }
+  static Key extended(std::uint8_t code) { return {Kind::extended, 0, code}; }
+  static Key breakKey() { return {Kind::breakKey, 0, 0}; }
+  static Key endOfInput() { return {Kind::endOfInput, 0, 0}; }
+};
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for the next key.
+  virtual Key next() = 0;
+  // A Ctrl-Break recorded while the program was not reading keys.
+  virtual bool breakPending() { return false; }
+};
+
+// Keys given by a script: UTF-8 text in which "{F1}".."{F10}", "{Home}",
+// "{Up}", "{PgUp}", "{Left}", "{Right}", "{End}", "{Down}", "{PgDn}",
+// "{Ins}", "{Del}", "{Esc}", "{Enter}", "{Backspace}" and "{Break}" name
+// special keys; "\r" is Enter. Other braces stand for themselves. After the
+// script the input has ended.
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys() = default;
+  explicit ScriptedKeys(std::string_view script) { add(script); }
+  void add(std::string_view script);
+  void add(Key key) { keys_.push_back(key); }
+  Key next() override;
+  bool breakPending() override;
+  // Let the next output see a pending Ctrl-Break.
+  void requestBreak() { breakRequested_ = true; }
+  std::size_t remaining() const { return keys_.size(); }
+  // Keys read so far.
+  std::size_t consumed() const { return consumed_; }
+
+ private:
+  std::deque<Key> keys_;
+  std::size_t consumed_ = 0;
+  bool breakRequested_ = false;
+};
+
+}  // namespace common

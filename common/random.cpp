@@ -1,0 +1,69 @@
+#include "random.h"
+
+#include <sys/random.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace common {
+namespace {
+
+std::uint64_t splitMix(std::uint64_t& x) {
+  std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+}  // namespace
+
+Random::Random() { seed(0x5EED); }
+
+void Random::seed(std::uint64_t value) {
+  for (auto& s : state_) s = splitMix(value);
+}
+
+void Random::randomize() {
+  std::uint64_t entropy[2] = {0, 0};
+  if (getrandom(entropy, sizeof entropy, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof entropy)) {
+    entropy[0] = reinterpret_cast<std::uintptr_t>(&entropy);
+  }
+  const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                     static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  std::uint64_t mix = ticks ^ rotl(entropy[0], 17) ^ (++seedings_ * 0xD1B54A32D192ED03ULL);
+  for (auto& s : state_) s = splitMix(mix) ^ entropy[1];
+  if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_[0] = 1;
+}
+
+std::uint64_t Random::next64() {
+  const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
+  const std::uint64_t t = state_[1] << 17;
+  state_[2] ^= state_[0];
+  state_[3] ^= state_[1];
+  state_[1] ^= state_[2];
+  state_[0] ^= state_[3];
+  state_[2] ^= t;
+  state_[3] = rotl(state_[3], 45);
+  return result;
+}
+
+std::uint32_t Random::randomBelow(std::uint32_t n) {
+  if (n == 0) return 0;
+  // Lemire's multiply-and-reject: unbiased.
+  std::uint64_t m = (next64() >> 32) * n;
+  auto low = static_cast<std::uint32_t>(m);
+  if (low < n) {
+    const std::uint32_t threshold = static_cast<std::uint32_t>(-n) % n;
+    while (low < threshold) {
+      m = (next64() >> 32) * n;
+      low = static_cast<std::uint32_t>(m);
+    }
+  }
+  return static_cast<std::uint32_t>(m >> 32);
+}
+
+long double Random::uniformReal() { return std::ldexp(static_cast<long double>(next64()), -64); }
+
+}  // namespace common

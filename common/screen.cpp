@@ -1,0 +1,86 @@
+#include "screen.h"
+
+#include <algorithm>
+
+namespace common {
+
+Screen::Screen() { dirty_.set(); }
+
+void Screen::write(char32_t ch) {
+  if (ch == U'\r') return carriageReturn();
+  if (ch == U'\n') return lineFeed();
+  if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) ch = U'?';
+  rows_[cursorY_ - 1][cursorX_ - 1] = Cell{ch, attr_};
+  dirty_.set(cursorY_ - 1);
+  if (++cursorX_ > screenColumns) {
+    cursorX_ = 1;
+    lineFeed();
+  }
+}
+
+void Screen::lineFeed() {
+  if (cursorY_ < screenRows)
+    ++cursorY_;
+  else
+    scrollUp();
+}
+
+void Screen::scrollUp() {
+  if (listener_) listener_->rowScrolledOff(rows_[0]);
+  std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
+  rows_[screenRows - 1].fill(Cell{U' ', attr_});
+  // Rows that moved keep their contents relative to the terminal only if
+  // the backend scrolls too; it learns of the scroll from the counter.
+  dirty_ >>= 1;
+  dirty_.set(screenRows - 1);
+  ++scrolled_;
+}
+
+void Screen::clearScreen() {
+  if (listener_) listener_->screenClearing(rows_);
+  for (auto& r : rows_) r.fill(Cell{U' ', attr_});
+  dirty_.set();
+  cursorX_ = 1;
+  cursorY_ = 1;
+}
+
+void Screen::clearToEndOfLine() {
+  auto& r = rows_[cursorY_ - 1];
+  std::fill(r.begin() + (cursorX_ - 1), r.end(), Cell{U' ', attr_});
+  dirty_.set(cursorY_ - 1);
+}
+
+void Screen::gotoXY(int x, int y) {
+  if (x < 1 || x > screenColumns || y < 1 || y > screenRows) return;
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+void Screen::stepBack() {
+  if (cursorX_ > 1) {
+    --cursorX_;
+  } else if (cursorY_ > 1) {
+    cursorX_ = screenColumns;
+    --cursorY_;
+  }
+}
+
+void Screen::eraseBack() {
+  stepBack();
+  rows_[cursorY_ - 1][cursorX_ - 1] = Cell{U' ', attr_};
+  dirty_.set(cursorY_ - 1);
+}
+
+void Screen::setTextColor(int colour) {
+  const auto c = static_cast<unsigned>(colour) & 0xFFu;
+  attr_.value = static_cast<std::uint8_t>((attr_.value & 0x70) | (c & 0x0F) | (c > 15 ? 0x80 : 0));
+}
+
+void Screen::setTextBackground(int colour) {
+  const auto c = static_cast<unsigned>(colour) & 0x07u;
+  attr_.value = static_cast<std::uint8_t>((attr_.value & 0x8F) | (c << 4));
+}
+
+void Screen::highVideo() { attr_.value = static_cast<std::uint8_t>(attr_.value | 0x08); }
+
+}  // namespace common

@@ -1,0 +1,40 @@
+// A console driven by scripted keys, for tests of whole programs: the
+// screen is read back as text and attributes, the printer as its stream.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+
+namespace common::testing {
+
+struct TestConsole {
+  explicit TestConsole(std::string_view script = {}) : keys(script), console(keys, terminal, printer) {}
+
+  // Runs a program body as the real program would, returning its exit code.
+  int run(const std::function<void()>& body) { return console.run(body); }
+
+  // Row y (1-based) as UTF-8, right-trimmed.
+  std::string row(int y) const;
+  // The whole screen: 25 rows, right-trimmed, each ended by "\n".
+  std::string screenText() const;
+  // Row y as runs of attributes: "1E*30 61*26 1E*24" (hex attribute, count).
+  std::string attributeRuns(int y) const;
+  Attribute attr(int x, int y) const { return console.screen().cell(x, y).attr; }
+  // The text of print job `index`, as UTF-8.
+  std::string printed(std::size_t index = 0) const;
+
+  ScriptedKeys keys;
+  NullTerminal terminal;
+  CapturePrinter printer;
+  Console console;
+};
+
+// Reads a fixture file; fails the test when it is missing.
+std::string readFixture(const std::string& path);
+
+// Screen rows as a fixture is written: 25 lines, right-trimmed.
+std::string screenToText(const Screen& screen);
+
+}  // namespace common::testing

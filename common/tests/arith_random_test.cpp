@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "common/arith.h"
+#include "common/errors.h"
+#include "common/random.h"
+
+namespace common {
+namespace {
+
+int errorCodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+TEST(Arithmetic, RoundToIntegerHalvesToEven) {
+  const std::pair<long double, int> cases[] = {{2.5L, 2},   {3.5L, 4},          {-2.5L, -2},    {0.5L, 0},
+                                               {1.5L, 2},   {908.03L, 908},     {279.7L, 280},  {-0.4L, 0},
+                                               {2147483647.4L, 2147483647}, {-2147483648.0L, -2147483647 - 1}};
+  for (auto [x, expected] : cases) EXPECT_EQ(roundToInteger(x), expected) << static_cast<double>(x);
+  EXPECT_EQ(errorCodeOf([] { roundToInteger(2147483647.5L); }), 207);
+  EXPECT_EQ(errorCodeOf([] { roundToInteger(-2147483649.0L); }), 207);
+  EXPECT_EQ(errorCodeOf([] { roundToInteger(NAN); }), 207);
+}
+
+TEST(Arithmetic, ErrorsOfTheFunctions) {
+  EXPECT_EQ(errorCodeOf([] { naturalLog(0); }), 207);
+  EXPECT_EQ(errorCodeOf([] { naturalLog(-1); }), 207);
+  EXPECT_EQ(errorCodeOf([] { exponential(12000); }), 205);
+  EXPECT_EQ(errorCodeOf([] { divide(1, 0); }), 200);
+  EXPECT_EQ(errorCodeOf([] { squareRoot(-1); }), 207);
+  EXPECT_EQ(exponential(-20000), 0.0L);  // underflow: nearest value
+  EXPECT_EQ(integerPart(-2.7L), -2.0L);
+  EXPECT_EQ(squareRoot(2.25L), 1.5L);
+}
+
+TEST(Arithmetic, ExtendedRangeHoldsTheNearCase) {
+  // q^n for n = 2041, p = 0.5 lies far below the smallest double.
+  const Extended b = exponential(2041 * naturalLog(0.5L));
+  EXPECT_GT(b, 0.0L);
+  EXPECT_NEAR(static_cast<double>(std::log10(b)), -614.4, 0.1);
+}
+
+TEST(Random, BelowStaysInRangeAndZeroGivesZero) {
+  Random r;
+  r.seed(1);
+  EXPECT_EQ(r.randomBelow(0), 0u);
+  EXPECT_EQ(r.randomBelow(1), 0u);
+  std::set<std::uint32_t> seen;
+  for (int i = 0; i < 10000; ++i) {
+    const auto v = r.randomBelow(7);
+    ASSERT_LT(v, 7u);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 7u);
+  for (int i = 0; i < 10000; ++i) {
+    const long double u = r.uniformReal();
+    ASSERT_GE(u, 0.0L);
+    ASSERT_LT(u, 1.0L);
+  }
+}
+
+TEST(Random, TwoSeedingsInOneTickNeverRepeat) {
+  Random a;
+  std::set<std::uint64_t> firsts;
+  for (int i = 0; i < 1000; ++i) {
+    a.randomize();
+    firsts.insert(a.next64());
+  }
+  EXPECT_EQ(firsts.size(), 1000u);
+}
+
+TEST(Random, ExplicitSeedRepeats) {
+  Random a, b;
+  a.seed(42);
+  b.seed(42);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(a.next64(), b.next64());
+}
+
+}  // namespace
+}  // namespace common

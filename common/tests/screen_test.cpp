@@ -1,0 +1,144 @@
+#include "common/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "common/testing/test_console.h"
+
+namespace common {
+namespace {
+
+void writeAll(Screen& s, std::u32string_view text) {
+  for (char32_t c : text) s.write(c);
+}
+
+TEST(Screen, WritesAtCursorAndWrapsAfterColumn80) {
+  Screen s;
+  s.gotoXY(79, 3);
+  writeAll(s, U"abc");
+  EXPECT_EQ(s.cell(79, 3).ch, U'a');
+  EXPECT_EQ(s.cell(80, 3).ch, U'b');
+  EXPECT_EQ(s.cell(1, 4).ch, U'c');
+  EXPECT_EQ(s.whereX(), 2);
+  EXPECT_EQ(s.whereY(), 4);
+}
+
+TEST(Screen, CharacterInColumn80MovesCursorToNextRowAtOnce) {
+  Screen s;
+  s.gotoXY(80, 10);
+  s.write(U'x');
+  EXPECT_EQ(s.whereX(), 1);
+  EXPECT_EQ(s.whereY(), 11);
+}
+
+TEST(Screen, CarriageReturnAndLineFeed) {
+  Screen s;
+  s.gotoXY(10, 5);
+  s.write(U'\r');
+  EXPECT_EQ(s.whereX(), 1);
+  EXPECT_EQ(s.whereY(), 5);
+  s.gotoXY(10, 5);
+  s.write(U'\n');
+  EXPECT_EQ(s.whereX(), 10);
+  EXPECT_EQ(s.whereY(), 6);
+}
+
+TEST(Screen, GoingDownFromRow25ScrollsWithBlankRowInCurrentAttribute) {
+  Screen s;
+  s.gotoXY(1, 1);
+  writeAll(s, U"first");
+  s.gotoXY(1, 25);
+  writeAll(s, U"last");
+  s.setTextBackground(1);
+  s.setTextColor(14);
+  s.write(U'\n');
+  EXPECT_EQ(s.cell(1, 24).ch, U'l');
+  EXPECT_EQ(s.cell(1, 1).ch, U' ');
+  EXPECT_EQ(s.cell(1, 25).ch, U' ');
+  EXPECT_EQ(s.cell(1, 25).attr.value, 0x1E);
+  EXPECT_EQ(s.whereY(), 25);
+  EXPECT_EQ(s.scrolledSincePresent(), 1);
+}
+
+TEST(Screen, WrapFromLastCellScrolls) {
+  Screen s;
+  s.gotoXY(80, 25);
+  s.write(U'z');
+  EXPECT_EQ(s.cell(80, 24).ch, U'z');
+  EXPECT_EQ(s.whereX(), 1);
+  EXPECT_EQ(s.whereY(), 25);
+}
+
+TEST(Screen, ClearScreenAndClearToEndOfLineUseCurrentAttribute) {
+  Screen s;
+  writeAll(s, U"hello world");
+  s.setTextBackground(4);
+  s.gotoXY(6, 1);
+  s.clearToEndOfLine();
+  EXPECT_EQ(s.cell(5, 1).ch, U'o');
+  EXPECT_EQ(s.cell(6, 1).ch, U' ');
+  EXPECT_EQ(s.cell(6, 1).attr.value, 0x47);
+  EXPECT_EQ(s.cell(5, 1).attr.value, 0x07);
+  EXPECT_EQ(s.whereX(), 6);
+  s.gotoXY(40, 20);
+  s.clearScreen();
+  EXPECT_EQ(s.cell(1, 1).ch, U' ');
+  EXPECT_EQ(s.cell(80, 25).attr.value, 0x47);
+  EXPECT_EQ(s.whereX(), 1);
+  EXPECT_EQ(s.whereY(), 1);
+}
+
+TEST(Screen, PositionOffTheScreenIsIgnored) {
+  Screen s;
+  s.gotoXY(30, 24);
+  for (auto [x, y] : {std::pair{0, 5}, {81, 5}, {5, 0}, {5, 26}, {-3, -3}}) {
+    s.gotoXY(x, y);
+    EXPECT_EQ(s.whereX(), 30);
+    EXPECT_EQ(s.whereY(), 24);
+  }
+}
+
+TEST(Screen, ColourOperations) {
+  struct Case {
+    int colour;
+    int foreground;
+    bool blink;
+  };
+  for (const Case& c : {Case{14, 14, false}, Case{15, 15, false}, Case{16, 0, true}, Case{31, 15, true},
+                        Case{0, 0, false}}) {
+    Screen s;
+    s.setTextColor(c.colour);
+    EXPECT_EQ(s.attribute().foreground(), c.foreground) << c.colour;
+    EXPECT_EQ(s.attribute().blink(), c.blink) << c.colour;
+  }
+  Screen s;
+  s.setTextBackground(14);
+  EXPECT_EQ(s.attribute().background(), 6);
+  s.setTextColor(1);
+  EXPECT_EQ(s.attribute().value, 0x61);
+  s.highVideo();
+  EXPECT_EQ(s.attribute().foreground(), 9);
+  s.normalVideo();
+  EXPECT_EQ(s.attribute().value, 0x07);
+}
+
+TEST(Screen, ListenerSeesScrolledRowsAndClears) {
+  struct Recorder : ScreenListener {
+    std::vector<char32_t> scrolled;
+    int clears = 0;
+    void rowScrolledOff(const Row& row) override { scrolled.push_back(row[0].ch); }
+    void screenClearing(const std::array<Row, screenRows>&) override { ++clears; }
+  } recorder;
+  Screen s;
+  s.setListener(&recorder);
+  for (char32_t c = U'a'; c <= U'z'; ++c) {
+    s.write(c);
+    s.write(U'\r');
+    s.write(U'\n');
+  }
+  s.clearScreen();
+  EXPECT_EQ(recorder.scrolled, (std::vector<char32_t>{U'a', U'b'}));
+  EXPECT_EQ(recorder.clears, 1);
+}
+
+}  // namespace
+}  // namespace common

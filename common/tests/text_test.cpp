@@ -1,0 +1,102 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+namespace common {
+namespace {
+
+struct RealCase {
+  long double value;
+  int width;
+  int decimals;
+  const char* expected;
+};
+
+TEST(RealToText, FixedNotationTable) {
+  const RealCase cases[] = {
+      {0.00005L, 12, 4, "      0.0001"},
+      {-0.001L, 6, 2, " -0.00"},
+      {0.3L, 5, 4, "0.3000"},
+      {0.99999L, 5, 4, "1.0000"},
+      {0.00001L, 5, 4, "0.0000"},
+      {1021.0L, 6, 2, "1021.00"},
+      {299.7L, 6, 2, "299.70"},
+      {0.5L, 6, 4, "0.5000"},
+      {0.0L, 6, 4, "0.0000"},
+      {-0.0L, 6, 2, "  0.00"},
+      {2.5L, 0, 0, "3"},
+      {-2.5L, 0, 0, "-3"},
+      {0.4999L, 0, 0, "0"},
+      {9.9999L, 6, 3, "10.000"},
+      {99.995L, 5, 2, "100.00"},
+      {2.63L, 5, 2, " 2.63"},
+      {123456789.0L, 3, 0, "123456789"},
+      {1e20L, 0, 1, "100000000000000000000.0"},
+      {0.00004999L, 6, 4, "0.0000"},
+      {-1.5L, 8, 1, "    -1.5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(toUtf8(realToText(c.value, c.width, c.decimals)), c.expected)
+        << static_cast<double>(c.value) << " " << c.width << ":" << c.decimals;
+}
+
+TEST(RealToText, DigitCountIsAParameter) {
+  // With 3 significant digits 0.12345 is first taken to 0.123.
+  DecimalDigits d = decimalDigits(0.12345L, 3);
+  EXPECT_EQ(d.digits, "123");
+  EXPECT_EQ(d.exponent10, 0);
+  EXPECT_EQ(toUtf8(formatFixed(d, 0, 4)), "0.1230");
+  // 18 digits: the typed 0.00005 is just below 5e-5 in binary, but its 18
+  // digits are 5000...; so it rounds up at the fourth decimal.
+  d = decimalDigits(0.00005L, 18);
+  EXPECT_EQ(d.digits.substr(0, 3), "500");
+  EXPECT_EQ(d.exponent10, -4);
+}
+
+TEST(IntegerToText, RightAlignedNeverCut) {
+  EXPECT_EQ(toUtf8(integerToText(20, 5)), "   20");
+  EXPECT_EQ(toUtf8(integerToText(4464, 5)), " 4464");
+  EXPECT_EQ(toUtf8(integerToText(123456, 3)), "123456");
+  EXPECT_EQ(toUtf8(integerToText(-7, 0)), "-7");
+  EXPECT_EQ(toUtf8(integerToText(908, 0)), "908");
+}
+
+TEST(BoundedText, KeepsFirstCharactersCountingUmlautsAsOne) {
+  BoundedText<10> label;
+  label = U"Übermäßige Größe";
+  EXPECT_EQ(toUtf8(label.view()), "Übermäßige");
+  EXPECT_EQ(label.size(), 10u);
+  BoundedText<6> six(U"0.30000");
+  EXPECT_EQ(toUtf8(six.view()), "0.3000");
+  BoundedText<5> list;
+  list.append(U"1, ");
+  list.append(U"22, ");
+  EXPECT_EQ(toUtf8(list.view()), "1, 22");
+  list.dropFront(3);
+  EXPECT_EQ(toUtf8(list.view()), "22");
+}
+
+TEST(Utf8, RoundTripAndMalformedBytes) {
+  const std::string german = "Ausgabe für Größe µ ß";
+  EXPECT_EQ(toUtf8(fromUtf8(german)), german);
+  EXPECT_EQ(fromUtf8("ü").size(), 1u);
+  EXPECT_EQ(fromUtf8("\xC3"), Text(U"\uFFFD"));
+  EXPECT_EQ(fromUtf8("a\xFF" "b"), Text(U"a\uFFFDb"));
+  EXPECT_EQ(fromUtf8("\xC0\xAF"), Text(U"\uFFFD\uFFFD"));  // overlong
+  EXPECT_EQ(fromUtf8("\xED\xA0\x80").substr(0, 1), Text(U"\uFFFD"));  // surrogate
+}
+
+TEST(Letters, UpperCaseAndPrintable) {
+  EXPECT_EQ(upperCase(U'b'), U'B');
+  EXPECT_EQ(upperCase(U'D'), U'D');
+  EXPECT_EQ(upperCase(U'ä'), U'ä');
+  EXPECT_EQ(upperCase(U'\r'), U'\r');
+  EXPECT_TRUE(isPrintable(U'ä'));
+  EXPECT_TRUE(isPrintable(U' '));
+  for (char32_t c : {char32_t{0}, char32_t{9}, char32_t{27}, char32_t{127}, char32_t{0x85}, char32_t{0x9B},
+                     char32_t{0xD800}, char32_t{0x110000}})
+    EXPECT_FALSE(isPrintable(c)) << static_cast<unsigned>(c);
+}
+
+}  // namespace
+}  // namespace common

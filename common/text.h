@@ -1,0 +1,80 @@
+// Texts of the programs: sequences of Unicode characters with a fixed
+// capacity, UTF-8 conversion, and the number-to-text conversions of the
+// write operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+using Text = std::u32string;
+using TextView = std::u32string_view;
+
+// UTF-8 <-> characters. Malformed UTF-8 decodes to U+FFFD per bad byte.
+Text fromUtf8(std::string_view utf8);
+std::string toUtf8(TextView text);
+void appendUtf8(std::string& out, char32_t ch);
+
+// A text variable with a capacity counted in characters: storing a longer
+// text keeps its first characters.
+template <std::size_t Capacity>
+class BoundedText {
+ public:
+  static constexpr std::size_t capacity = Capacity;
+  BoundedText() = default;
+  BoundedText(TextView t) { assign(t); }  // NOLINT: assignment semantics
+  BoundedText& operator=(TextView t) {
+    assign(t);
+    return *this;
+  }
+  void assign(TextView t) { value_.assign(t.substr(0, Capacity)); }
+  void append(TextView t) {
+    if (value_.size() < Capacity) value_.append(t.substr(0, Capacity - value_.size()));
+  }
+  const Text& str() const { return value_; }
+  TextView view() const { return value_; }
+  operator TextView() const { return value_; }  // NOLINT: reads like a text
+  std::size_t size() const { return value_.size(); }
+  bool empty() const { return value_.empty(); }
+  void clear() { value_.clear(); }
+  // Remove the first `count` characters.
+  void dropFront(std::size_t count) { value_.erase(0, count); }
+
+ private:
+  Text value_;
+};
+
+// A real number as decimal digits: value = 0.d1 d2 d3 ... x 10^exponent10,
+// the digits already taken to the precision of the real type.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;  // significant digits, the first nonzero unless the value is 0
+  int exponent10 = 0;
+};
+
+// The decimal digits of an extended real, taken to `significant` digits.
+DecimalDigits decimalDigits(long double value, int significant);
+
+// Fixed notation with `decimals` decimals, right-aligned in `width`: the
+// magnitude rounds up when the digit after the last shown decimal is 5 or
+// more; "-" for every negative value, also one that shows as zero.
+Text formatFixed(const DecimalDigits& value, int width, int decimals);
+
+// Right-align `text` in `width` columns with leading blanks, never cut.
+Text padLeft(TextView text, int width);
+
+Text integerToText(std::int64_t n, int width);
+// Extended reals are taken to 18 significant digits.
+Text realToText(long double x, int width, int decimals);
+
+// Only 'a' to 'z' change.
+char32_t upperCase(char32_t letter);
+
+// True for characters that may stand on the screen: no C0 or C1 control
+// character, no DEL, no surrogate or value beyond Unicode.
+bool isPrintable(char32_t ch);
+
+}  // namespace common
