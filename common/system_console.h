@@ -1,0 +1,31 @@
+// The console of a real process: keys from standard input, the screen on
+// standard output (a terminal, or a plain-text record when it is not one),
+// the printer through the system's spooler. The terminal is restored on
+// every way out.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "common/console.h"
+
+namespace common {
+
+class SystemConsole {
+ public:
+  SystemConsole();
+  ~SystemConsole();
+  SystemConsole(const SystemConsole&) = delete;
+  SystemConsole& operator=(const SystemConsole&) = delete;
+
+  Console& console();
+  // Runs the program body on the console and returns the exit code, with
+  // the terminal restored.
+  int run(const std::function<void()>& body);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace common
