@@ -81,5 +81,20 @@ TEST(FarCase, ConsoleRowsWhileTheProductIsComputed) {
   }
 }
 
+// With a standard deviation below 2 the start is 20 below the mean; the
+// message still names mu - 5*s.
+TEST(FarCase, SmallSpreadStartsTwentyBelowTheMean) {
+  Harness h(runKeys("300", "0.999", 'B', 0));
+  common::Screen patience;
+  h.terminal.onPresent = [&](const common::Screen& s) {
+    if (rowText(s, 7) == " Bitte etwas Geduld !!!") patience = s;
+  };
+  EXPECT_EQ(h.run(), 0);
+  EXPECT_EQ(rowText(patience, 1), "Der Erwartungswert µ liegt bei : 299.70");
+  EXPECT_EQ(rowText(patience, 3), "Als Startwert wird daher gewählt k = µ - 5*s");
+  EXPECT_EQ(rowText(patience, 4), "                                   = 280");
+  EXPECT_EQ(h.program.startK, 280);
+}
+
 }  // namespace
 }  // namespace binomtab::testing
