@@ -1,0 +1,57 @@
+// The two costs that matter to the user: the product of the largest far
+// case, and a whole table of it sent to the printer.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "binomtab/binomtab.h"
+
+namespace {
+
+// Receives the printed stream and keeps only its length.
+class DiscardPrinter : public common::Printer {
+ public:
+  class Job : public common::PrintJob {
+   public:
+    explicit Job(std::size_t& bytes) : bytes_(bytes) {}
+    void write(std::string_view utf8) override { bytes_ += utf8.size(); }
+    void close() override {}
+    void abandon() override {}
+
+   private:
+    std::size_t& bytes_;
+  };
+  std::unique_ptr<common::PrintJob> open() override { return std::make_unique<Job>(bytes); }
+  std::size_t bytes = 0;
+};
+
+void binomialTermLargestFarCase(benchmark::State& state) {
+  for (auto _ : state) {
+    common::Extended p = 0.5L;
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(binomtab::Binomtab::binomialTerm(65534, 32127, p));
+  }
+}
+BENCHMARK(binomialTermLargestFarCase)->Unit(benchmark::kMicrosecond);
+
+// The whole program for n = 65534, p = 0.5 on the printer: dialog, start
+// product, about a thousand rows, twenty page breaks, repeat prompt.
+void wholeTableToPrinter(benchmark::State& state) {
+  const std::string script = "65534\r0.5\rD\rj\r" + std::string(40, ' ');
+  std::size_t printed = 0;
+  for (auto _ : state) {
+    common::ScriptedKeys keys(script);
+    common::NullTerminal terminal;
+    DiscardPrinter printer;
+    common::Console console(keys, terminal, printer);
+    binomtab::Binomtab program(console);
+    if (program.run() != 0) state.SkipWithError("the run did not end normally");
+    printed = printer.bytes;
+  }
+  state.counters["printedBytes"] = static_cast<double>(printed);
+}
+BENCHMARK(wholeTableToPrinter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

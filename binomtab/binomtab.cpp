@@ -1,0 +1,251 @@
+#include "binomtab/binomtab.h"
+
+#include <cmath>
+
+namespace binomtab {
+namespace {
+
+using common::Console;
+using common::TextChannel;
+
+// Rows whose B and F are both below this are left out; once F exceeds the
+// stop threshold the table closes with the row for k = n.
+constexpr Extended leaveOutThreshold = 0.00005L;
+constexpr Extended stopThreshold = 0.99995L;
+
+// Beyond this |n ln q| the start q^n = e^(n ln q) is of no use, and the
+// table starts five standard deviations below the mean instead.
+constexpr Extended farCaseLimit = 1415;
+
+common::ReportProfile tableProfile(Binomtab& program) {
+  common::ReportProfile profile;
+  profile.highlightOn = [](Console& c) { c.highVideo(); };
+  profile.highlightOff = [](Console& c) { c.normalVideo(); };
+  profile.promptOn = [](Console& c) {
+    c.setTextColor(0);
+    c.setTextBackground(7);
+  };
+  profile.promptOff = [](Console& c) {
+    c.setTextColor(7);
+    c.setTextBackground(0);
+  };
+  profile.printerQuestionAsLine = true;
+  profile.pageLimitPrinter = 50;
+  profile.pageLimitScreen = 17;
+  profile.repeatPrompt = U"Eine weitere Binomialverteilung berechnen ? (J/N) ";
+  profile.writeHeader = [&program] { program.writeTableHeader(); };
+  return profile;
+}
+
+}  // namespace
+
+Binomtab::Binomtab(Console& console) : report(console, tableProfile(*this)), console_(console) {}
+
+int Binomtab::run() {
+  return console_.run([this] {
+    console_.startConsole();
+    runAgain = true;
+    while (runAgain) {
+      tableDone = false;
+      readParameters();
+      writeTable();
+      runAgain = report.askForAnotherRun();
+    }
+    console_.endProgram(0);
+  });
+}
+
+void Binomtab::readParameters() {
+  Console& c = console_;
+  c.clearScreen();
+  c.writeLine(U"            ******************************************************* ");
+  c.writeLine(U"            *      Berechnung von Binomialverteilungen            * ");
+  c.writeLine(U"            ******************************************************* ");
+  c.writeLine();
+  c.writeLine();
+  c.writeLine(U"            Bitte geben Sie die Parameter ein: ");
+  c.writeLine();
+
+  c.write(U"                                     n = ");
+  const int nX = c.whereX();
+  const int nY = c.whereY();
+  // n is judged as typed: a number outside 1..65534 is asked for again,
+  // never cut to 16 bits into a table for a number nobody typed.
+  std::int32_t typed;
+  do {
+    c.gotoXY(nX, nY);
+    c.clearToEndOfLine();
+    typed = c.readInteger();
+    c.skipRestOfLine();
+  } while (typed < 1 || typed > 65534);
+  n = static_cast<std::uint16_t>(typed);
+
+  c.writeLineEnd(c.output());
+  c.write(U"                                     p = ");
+  const int pX = c.whereX();
+  const int pY = c.whereY();
+  do {
+    c.gotoXY(pX, pY);
+    c.clearToEndOfLine();
+    p = c.readReal();
+    c.skipRestOfLine();
+  } while (!(p > 0 && p < 1));
+  q = 1 - p;
+
+  nText = common::integerToText(n, 5);
+  pText = common::realToText(p, 5, 4);
+  c.writeLineEnd(c.output());
+  c.writeLineEnd(c.output());
+  report.chooseOutputDevice();
+}
+
+void Binomtab::writeTableHeader() {
+  Console& c = console_;
+  if (report.outputDevice == common::OutputDevice::Screen) c.clearScreen();
+  TextChannel& out = report.report;
+  c.writeString(out, U"                   Binomialverteilung für n = ");
+  c.writeString(out, nText);
+  c.writeString(out, U" und p = ");
+  c.writeString(out, pText);
+  c.writeLineEnd(out);
+  c.writeLineEnd(out);
+  c.writeString(out, U"                               k    B(n,p;k)   F(n,p;k)  ");
+  c.writeLineEnd(out);
+  c.writeString(out, U"                           ------------------------------- ");
+  c.writeLineEnd(out);
+}
+
+void Binomtab::findStartingPoint() {
+  Console& c = console_;
+  const Extended t = std::fabs(static_cast<Extended>(n) * common::naturalLog(q));
+  if (t < farCaseLimit) {
+    // q^n = B(n,p;0); the extended range holds it down to e^-1415.
+    probB = common::exponential(static_cast<Extended>(n) * common::naturalLog(q));
+    startK = 0;
+  } else {
+    const Extended mu = static_cast<Extended>(n) * p;
+    const Extended s = common::squareRoot(mu * (1 - p));
+    const Extended start = s >= 2 ? mu - 5 * s : mu - 20;
+    // The rounded start always fits in 16 bits; keep those.
+    startK = start >= 0 ? static_cast<std::uint16_t>(common::roundToInteger(start)) : std::uint16_t{0};
+
+    TextChannel& screen = c.output();
+    c.write(U"Der Erwartungswert µ liegt bei : ");
+    c.writeReal(screen, mu, 6, 2);
+    c.writeLineEnd(screen);
+    c.writeLineEnd(screen);
+    c.writeLine(U"Als Startwert wird daher gewählt k = µ - 5*s  ");
+    c.write(U"                                   = ");
+    c.writeInteger(screen, startK, 0);
+    c.writeLineEnd(screen);
+    c.writeLineEnd(screen);
+    c.writeLineEnd(screen);
+    c.writeLine(U" Bitte etwas Geduld !!! ");
+    probB = binomialTerm(n, startK, p);
+    c.clearScreen();
+  }
+  // In the far case the probabilities below startK are left out of F.
+  cumF = probB;
+  bText = common::realToText(probB, 6, 4);
+  fText = common::realToText(cumF, 6, 4);
+}
+
+Extended Binomtab::binomialTerm(std::uint16_t n, std::uint16_t k, Extended p) {
+  const Extended q = 1 - p;
+  std::uint32_t m, r;
+  Extended f;
+  if (n - k > k) {
+    m = static_cast<std::uint32_t>(n - k);
+    r = k;
+    f = q;
+  } else {
+    m = k;
+    r = static_cast<std::uint32_t>(n - k);
+    f = p;
+  }
+  // Each step pairs one factor (m+i)/i of C(n,r) with one p and one q, so
+  // the running product stays in the extended range (at most about
+  // 2^16082 for n = 65534); C(n,r) or the powers alone would leave it. The
+  // leftover power of the larger side's probability only makes it smaller.
+  Extended result = 1;
+  for (std::uint32_t i = 1; i <= r; ++i)
+    result = static_cast<Extended>(m + i) * result / static_cast<Extended>(i) * p * q;
+  for (std::uint32_t i = 1; i <= m - r; ++i) result = result * f;
+  return result;
+}
+
+Extended Binomtab::nextProbability(std::uint16_t k, Extended b) const {
+  const Extended a = p / q;
+  const Extended ratio = static_cast<Extended>(n - k) / static_cast<Extended>(k + 1);
+  return (a * ratio) * b;
+}
+
+void Binomtab::writeTable() {
+  Console& c = console_;
+  TextChannel& out = report.report;
+  elidedCount = 0;
+  report.lineCount = 1;  // the first row, counted in advance
+  c.clearScreen();
+  findStartingPoint();
+  writeTableHeader();
+
+  c.writeInteger(out, startK, 32);
+  c.writeString(out, U"      ");
+  c.writeString(out, bText);
+  c.writeString(out, U"      ");
+  c.writeString(out, fText);
+  c.writeLineEnd(out);
+
+  const std::uint16_t last = static_cast<std::uint16_t>(n - 1);
+  if (startK > last) return;
+  // The pass for k writes the row for k + 1; the page is checked before
+  // each pass, so a row and its closing lines stay on one page.
+  for (std::uint16_t k = startK;; ++k) {
+    report.checkPageBreak();
+    probB = nextProbability(k, probB);
+    cumF = cumF + probB;
+    if (probB < leaveOutThreshold && cumF < leaveOutThreshold) {
+      elideRow(k);
+    } else {
+      ++report.lineCount;
+      c.writeInteger(out, k + 1, 32);
+      c.writeReal(out, probB, 12, 4);
+      c.writeReal(out, cumF, 12, 4);
+      c.writeLineEnd(out);
+      writeClosingRows(k);
+      if (tableDone) return;
+    }
+    if (k == last) return;
+  }
+}
+
+void Binomtab::elideRow(std::uint16_t k) {
+  Console& c = console_;
+  ++elidedCount;
+  if (elidedCount == 1) {
+    ++report.lineCount;
+    c.writeString(report.report, U"                            ........");
+    c.writeLineEnd(report.report);
+  } else {
+    // A progress number on the console, each overwriting the one before.
+    const int y = c.whereY();
+    c.writeInteger(c.output(), k, 0);
+    c.gotoXY(1, y);
+  }
+}
+
+void Binomtab::writeClosingRows(std::uint16_t k) {
+  if (!(cumF > stopThreshold && k < n - 1)) return;
+  Console& c = console_;
+  TextChannel& out = report.report;
+  c.writeString(out, U"                             ........");
+  c.writeLineEnd(out);
+  probB = 0;
+  tableDone = true;
+  c.writeInteger(out, n, 32);
+  c.writeReal(out, probB, 12, 4);
+  c.writeReal(out, cumF, 12, 4);
+  c.writeLineEnd(out);
+}
+
+}  // namespace binomtab

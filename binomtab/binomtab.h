@@ -1,0 +1,56 @@
+// binomtab: tables of the binomial distribution B(n,p;k) and F(n,p;k) for
+// n up to 65534, on the screen or on the printer.
+#pragma once
+
+#include <cstdint>
+
+#include "common/console.h"
+#include "common/report.h"
+
+namespace binomtab {
+
+using common::Extended;
+
+class Binomtab {
+ public:
+  explicit Binomtab(common::Console& console);
+  Binomtab(const Binomtab&) = delete;
+  Binomtab& operator=(const Binomtab&) = delete;
+
+  // The whole program: runs tables until the user wants no more; returns
+  // the exit code.
+  int run();
+
+  // The steps of one run.
+  void readParameters();
+  void writeTableHeader();
+  void findStartingPoint();
+  void writeTable();
+  void elideRow(std::uint16_t k);
+  void writeClosingRows(std::uint16_t k);
+
+  // C(n,k) * p^k * (1-p)^(n-k), for k <= n and 0 < p < 1.
+  static Extended binomialTerm(std::uint16_t n, std::uint16_t k, Extended p);
+  // B(n,p;k+1) from b = B(n,p;k), with the n, p and q of this run.
+  Extended nextProbability(std::uint16_t k, Extended b) const;
+
+  // Program-wide state.
+  std::uint16_t n = 0;
+  Extended p = 0;
+  Extended q = 0;
+  common::BoundedText<6> nText, pText;
+  bool runAgain = false;
+  bool tableDone = false;
+  std::uint16_t startK = 0;
+  Extended probB = 0;
+  Extended cumF = 0;
+  common::BoundedText<6> bText, fText;
+  std::int16_t elidedCount = 0;
+  // The report with its device, pageLimit and lineCount.
+  common::Report report;
+
+ private:
+  common::Console& console_;
+};
+
+}  // namespace binomtab
