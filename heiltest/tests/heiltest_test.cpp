@@ -88,6 +88,8 @@ struct TabulationCase {
   Lines lines;
 };
 
+void PrintTo(const TabulationCase& c, std::ostream* out) { *out << c.name; }
+
 class Tabulation : public HeiltestRun, public ::testing::WithParamInterface<TabulationCase> {};
 
 TEST_P(Tabulation, WritesTheLinesUpToTheEndTest) {
@@ -120,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         // P(X = 0) = 4.884E-5: above 0.00004, written as 0.00.
         TabulationCase{"LineShowingZero", "0.05", "4", "24", "24",
                        {"P(X <=  0) =  0.00%", "P(X <=  1) =  0.47%", "P(X <=  2) =  8.56%"}},
+        TabulationCase{"LoopLineShowingZero", "0.01", "7", "26", "26",
+                       {"P(X <=  1) =  0.00%", "P(X <=  2) =  0.16%", "P(X <=  3) =  2.29%"}},
         // The bound is never met before x = W.
         TabulationCase{"EndsAtW", "1", "10", "12", "8",
                        {"P(X <=  0) =  0.15%", "P(X <=  1) =  2.63%", "P(X <=  2) = 15.63%", "P(X <=  3) = 45.36%",
@@ -254,6 +258,8 @@ struct RefusalCase {
   const char* condition;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
 class Refusal : public HeiltestRun, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(Refusal, NamesTheConditionWaitsForAKeyAndAsksAgain) {
@@ -340,12 +346,14 @@ TEST(HeiltestSweep, SmallDataSetsMatchTheExactDistribution) {
           program.probabilityBound = SixByteReal::fromDecimal(common::fromUtf8(std::to_string(bound)));
           ASSERT_EQ(program.violatedCondition(), common::Text());
           ASSERT_EQ(console.run([&] { program.tabulateCumulative(); }), 0);
-          // The end: the first x >= 1 at N1 or W or at the bound; skipped at near ties.
+          // The end: the first x >= 1 at N1 or W or at the bound; skipped
+          // where the bound test would decide on a near tie.
           int end = 1;
           bool nearTie = false;
           for (;; ++end) {
+            if (end == n1 || end == w) break;
             nearTie = nearTie || std::fabs(static_cast<double>(cumulative[end]) - bound) < 1e-9;
-            if (end == n1 || end == w || cumulative[end] >= bound) break;
+            if (cumulative[end] >= bound) break;
           }
           if (nearTie) continue;
           // Lines above 0.00004 up to the end, the percentage to two
