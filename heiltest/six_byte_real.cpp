@@ -25,7 +25,11 @@ struct Unpacked {
   int exponent = 0;
 };
 
-Unpacked unpack(const SixByteReal& r) { return {r.isNegative(), r.significand(), r.unitExponent()}; }
+// Unpacking and rounding are inlined into each operation: a call each
+// costs about as much as the arithmetic itself.
+[[gnu::always_inline]] inline Unpacked unpack(const SixByteReal& r) {
+  return {r.isNegative(), r.significand(), r.unitExponent()};
+}
 
 int bitLength(U128 v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
@@ -40,7 +44,7 @@ int bitLength(U128 v) {
 // remainder) as long as it keeps at least one bit below the 40. The range
 // is checked on the rounded value: below 2^-128 it becomes zero, above the
 // largest magnitude it is runtime error 205.
-SixByteReal roundAndPack(bool negative, U128 magnitude, int exponent, ErrorPlace place) {
+[[gnu::always_inline]] inline SixByteReal roundAndPack(bool negative, U128 magnitude, int exponent, ErrorPlace place) {
   if (magnitude == 0) return {};
   const int length = bitLength(magnitude);
   std::uint64_t significand;
