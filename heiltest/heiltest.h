@@ -1,0 +1,71 @@
+// heiltest: compares two remedies. From the number of patients treated with
+// remedy A (N1), with remedy B (N2) and the number cured in both groups
+// together (W) it writes the cumulative hypergeometric probabilities
+// P(X <= x) of the number X cured in group A, as percentages, until they
+// reach the probability bound entered first. All arithmetic is on the
+// 6-byte real.
+#pragma once
+
+#include <cstdint>
+
+#include "common/console.h"
+#include "heiltest/six_byte_real.h"
+
+namespace heiltest {
+
+class Heiltest {
+ public:
+  explicit Heiltest(common::Console& console) : console_(console) {}
+
+  // The whole program: the dialog until the data are confirmed and can be
+  // computed, two empty lines, the result lines; the exit code.
+  int run();
+
+  // The input dialog, repeated from a cleared window until the answer is
+  // y or Y.
+  void readTestInput();
+  // After the confirmation: data that break a condition of the computation
+  // are refused with a message naming it, and a key is awaited. True when
+  // the data can be computed.
+  bool acceptTestInput();
+  // The first condition of the computation that the data break, or an
+  // empty text.
+  common::Text violatedCondition() const;
+
+  // Writes the result lines.
+  void tabulateCumulative();
+  // pointProbability = P(X = 0) * 10^scaleCount, with pointProbability at
+  // least scaleThreshold.
+  void startProbability();
+  // One result line for x and cumulativeProbability.
+  void writeCumulativeLine();
+
+  // The lower limit kept by the decimal scaling: the value nearest 1E-30.
+  static const SixByteReal& scaleThreshold();
+  // A line is written only above this: the value nearest 4E-5.
+  static const SixByteReal& printThreshold();
+
+  // The program-wide variables. The input of the computation:
+  SixByteReal probabilityBound;
+  SixByteReal N1;
+  SixByteReal N2;
+  SixByteReal W;
+  char32_t answer = 0;
+  // The working values of the computation:
+  SixByteReal pointProbability;       // P(X = x) * 10^scaleCount
+  SixByteReal cumulativeProbability;  // P(X <= x) * 10^scaleCount
+  SixByteReal scaleCount;
+  SixByteReal x;
+  SixByteReal numeratorFactor;
+  SixByteReal denominatorFactor;
+  std::int16_t factorCount = 0;
+  std::int16_t factorIndex = 0;
+
+ private:
+  // A number typed at a prompt, then the rest of its line skipped.
+  SixByteReal readNumber();
+
+  common::Console& console_;
+};
+
+}  // namespace heiltest
