@@ -1,7 +1,22 @@
+#include <iostream>
+
+#include "common/arguments.h"
 #include "common/system_console.h"
 #include "heiltest/heiltest.h"
 
-int main() {
+namespace {
+
+constexpr common::ProgramInfo info{
+    "heiltest",
+    "Aufruf: heiltest [--help | --version]\n"
+    "Vergleicht zwei Heilmittel (einseitiger exakter Test nach Fisher): aus N1, N2\n"
+    "und W schreibt es die kumulierten hypergeometrischen Wahrscheinlichkeiten\n"
+    "P(X <= x) in Prozent bis zur eingegebenen Wahrscheinlichkeit. Mehr in heiltest(1).\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto code = common::handleArguments(argc, argv, info, std::cout, std::cerr)) return *code;
   common::SystemConsole system;
   heiltest::Heiltest program(system.console());
   return program.run();
