@@ -86,3 +86,20 @@ std::vector<int> countsOf(std::string_view line) {
 }
 
 }  // namespace stichsim::testing
+
+namespace stichsim::testing {
+
+std::vector<int> replaySuccesses(std::uint64_t seed, int n, long double p, int samples) {
+  common::Random random;
+  random.seed(seed);
+  std::vector<int> successes;
+  for (int s = 0; s < samples; ++s) {
+    int k = 0;
+    for (int draw = 0; draw < n; ++draw)
+      if (random.uniformReal() < p) ++k;
+    successes.push_back(k);
+  }
+  return successes;
+}
+
+}  // namespace stichsim::testing

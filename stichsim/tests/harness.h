@@ -82,3 +82,11 @@ bool isCountLine(std::string_view line);
 std::vector<int> countsOf(std::string_view line);
 
 }  // namespace stichsim::testing
+
+namespace stichsim::testing {
+
+// The successes of `samples` samples of n draws, drawn as the program draws
+// them right after seeding with `seed`.
+std::vector<int> replaySuccesses(std::uint64_t seed, int n, long double p, int samples);
+
+}  // namespace stichsim::testing
