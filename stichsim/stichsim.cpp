@@ -136,8 +136,9 @@ void Stichsim::runDetailedSimulations() {
   for (runNumber = 1; runNumber <= 2; ++runNumber) {
     outcomeString.clear();
     successCount = 0;
+    common::Random& random = console_.random();
     for (int draw = 0; draw < n; ++draw) {
-      if (drawSucceeds()) {
+      if (random.uniformReal() < p) {
         outcomeString.append(U"1");
         ++successCount;
       } else {
@@ -181,6 +182,16 @@ void Stichsim::cutCountLine() {
   report.checkPageBreak();
 }
 
+std::int16_t Stichsim::countSuccesses() {
+  // Locals, so that the loop over the draws keeps them in registers.
+  common::Random& random = console_.random();
+  const common::Extended chance = p;
+  std::int16_t successes = 0;
+  for (int draw = n; draw > 0; --draw)
+    if (random.uniformReal() < chance) ++successes;
+  return successes;
+}
+
 void Stichsim::runCountOnlySimulations() {
   seedRandom(console_.random());
   successThreshold = static_cast<common::Extended>(n) * p;
@@ -188,9 +199,7 @@ void Stichsim::runCountOnlySimulations() {
   countList.clear();
   const auto width = static_cast<std::size_t>(report.lineWidth);
   while (runNumber <= simulationCount) {
-    successCount = 0;
-    for (int draw = 0; draw < n; ++draw)
-      if (drawSucceeds()) ++successCount;
+    successCount = countSuccesses();
     countList.append(common::integerToText(successCount, 0));
     countList.append(U", ");
     if (countList.size() > 240)

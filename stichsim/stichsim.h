@@ -60,8 +60,9 @@ class Stichsim {
   // Reads whole numbers at the noted place until one lies in lowest..highest.
   std::int32_t readNumberInPlace(std::int32_t lowest, std::int32_t highest);
   void readLabel(common::TextView prompt, common::BoundedText<10>& label);
-  // One draw: a success with chance p.
-  bool drawSucceeds() { return console_.random().uniformReal() < p; }
+  // The successes of one sample of n draws; each draw is a success with
+  // chance p: a uniform real in [0, 1) that lies below p.
+  std::int16_t countSuccesses();
   void writeReportLine(common::TextView line);
   // Writes the first line of countList that ends at a comma within the
   // line width, and checks the page.

@@ -20,9 +20,16 @@ int errorCodeOf(const std::function<void()>& f) {
 }
 
 TEST(Arithmetic, RoundToIntegerHalvesToEven) {
-  const std::pair<long double, int> cases[] = {{2.5L, 2},   {3.5L, 4},          {-2.5L, -2},    {0.5L, 0},
-                                               {1.5L, 2},   {908.03L, 908},     {279.7L, 280},  {-0.4L, 0},
-                                               {2147483647.4L, 2147483647}, {-2147483648.0L, -2147483647 - 1}};
+  const std::pair<long double, int> cases[] = {{2.5L, 2},
+                                               {3.5L, 4},
+                                               {-2.5L, -2},
+                                               {0.5L, 0},
+                                               {1.5L, 2},
+                                               {908.03L, 908},
+                                               {279.7L, 280},
+                                               {-0.4L, 0},
+                                               {2147483647.4L, 2147483647},
+                                               {-2147483648.0L, -2147483647 - 1}};
   for (auto [x, expected] : cases) EXPECT_EQ(roundToInteger(x), expected) << static_cast<double>(x);
   EXPECT_EQ(errorCodeOf([] { roundToInteger(2147483647.5L); }), 207);
   EXPECT_EQ(errorCodeOf([] { roundToInteger(-2147483649.0L); }), 207);
@@ -64,6 +71,19 @@ TEST(Random, BelowStaysInRangeAndZeroGivesZero) {
     ASSERT_GE(u, 0.0L);
     ASSERT_LT(u, 1.0L);
   }
+}
+
+TEST(Random, UniformRealIsTheBitsTimesTwoToTheMinus64) {
+  Random a, b;
+  a.seed(12345);
+  b.seed(12345);
+  int topBitSet = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const std::uint64_t bits = b.next64();
+    topBitSet += static_cast<int>(bits >> 63);
+    ASSERT_EQ(a.uniformReal(), std::ldexp(static_cast<long double>(bits), -64)) << bits;
+  }
+  EXPECT_GT(topBitSet, 4000);
 }
 
 TEST(Random, TwoSeedingsInOneTickNeverRepeat) {

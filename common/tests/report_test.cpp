@@ -136,8 +136,8 @@ TEST(PageBreak, BreaksOnlyAboveLimitLessReserve) {
 }
 
 TEST(RepeatPrompt, OnlyJOrJAnswersYes) {
-  for (auto [keys, expected] : {std::pair{"J", true}, {"j", true}, {"n", false}, {"\r", false}, {"{Esc}", false},
-                                {"{F1}", false}}) {
+  for (auto [keys, expected] :
+       {std::pair{"J", true}, {"j", true}, {"n", false}, {"\r", false}, {"{Esc}", false}, {"{F1}", false}}) {
     Fixture f(keys);
     bool again = !expected;
     f.t.run([&] { again = f.report.askForAnotherRun(); });
@@ -153,7 +153,7 @@ TEST(StichsimProfile, ReserveTableOfBothDevices) {
     int first, last;
     std::int16_t screenLimit, printerLimit;
   };
-  const Row table[] = {{1, 69, 15, 54},    {70, 74, 15, 53},    {75, 139, 14, 53},  {140, 149, 14, 52},
+  const Row table[] = {{1, 69, 15, 54},    {70, 74, 15, 53},   {75, 139, 14, 53}, {140, 149, 14, 52},
                        {150, 209, 13, 52}, {210, 224, 13, 51}, {225, 250, 12, 51}};
   for (const Row& row : table) {
     for (int n : {row.first, row.last}) {
@@ -211,7 +211,9 @@ TEST(StichsimProfile, ColoursTextsAndPrinterQuestion) {
 }
 
 TEST(BinomtabProfile, ColoursTextsAndPageLimits) {
-  TestConsole t("D\rj\rx" "B\rxj");
+  TestConsole t(
+      "D\rj\rx"
+      "B\rxj");
   int headers = 0;
   Report report(t.console, binomtabReportProfile([&] { ++headers; }));
   t.run([&] {

@@ -54,11 +54,11 @@ TEST(Dialog, RefusedSampleSizesAskedAgainInPlace) {
     int accepted;
   };
   const Case cases[] = {
-      {"0\r251\r250", 250},         // the bounds
-      {"65537\r1", 1},              // not taken as 65537 mod 65536 = 1
-      {"65786\r77", 77},            // not taken as 250
-      {"-1\r-65535\r9", 9},         // not taken as 65535 or 1
-      {"4711 12\r25 Stück", 25},    // the rest of the line is dropped
+      {"0\r251\r250", 250},       // the bounds
+      {"65537\r1", 1},            // not taken as 65537 mod 65536 = 1
+      {"65786\r77", 77},          // not taken as 250
+      {"-1\r-65535\r9", 9},       // not taken as 65535 or 1
+      {"4711 12\r25 Stück", 25},  // the rest of the line is dropped
       {"$FA", 250},
   };
   for (const Case& c : cases) {
@@ -136,7 +136,8 @@ TEST(Dialog, LabelsKeepTheirFirstTenCharacters) {
 }
 
 TEST(Dialog, SecondRunAsksEverythingAgainOnAClearedScreen) {
-  Harness h(dialogKeys("10", "0.5", "3", "B", "erstes") + "J" + dialogKeys("12", "0.25", "4", "B", "zweites", "", "") + "n");
+  Harness h(dialogKeys("10", "0.5", "3", "B", "erstes") + "J" + dialogKeys("12", "0.25", "4", "B", "zweites", "", "") +
+            "n");
   EXPECT_EQ(h.run(), 0);
   EXPECT_EQ(h.program.h0Label.str(), U"zweites");
   EXPECT_EQ(h.program.h1Label.str(), U"");

@@ -17,7 +17,8 @@ namespace stichsim::testing {
 // Keys of one dialog: the three labels, n, p, the number of simulations
 // and the device answers, each ended by Enter.
 std::string dialogKeys(std::string_view n, std::string_view p, std::string_view count, std::string_view device = "B",
-                       std::string_view h0 = "p = 0.5", std::string_view h1 = "p > 0.5", std::string_view level = "5 %");
+                       std::string_view h0 = "p = 0.5", std::string_view h1 = "p > 0.5",
+                       std::string_view level = "5 %");
 
 // Calls `onKey` before every key the program reads, so that a test can see
 // the screen as it stood at each pause.
