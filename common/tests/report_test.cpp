@@ -136,8 +136,8 @@ TEST(PageBreak, BreaksOnlyAboveLimitLessReserve) {
 }
 
 TEST(RepeatPrompt, OnlyJOrJAnswersYes) {
-  for (auto [keys, expected] :
-       {std::pair{"J", true}, {"j", true}, {"n", false}, {"\r", false}, {"{Esc}", false}, {"{F1}", false}}) {
+  for (auto [keys, expected] : {std::pair{"J", true}, {"j", true}, {"n", false}, {"\r", false}, {"{Esc}", false},
+                                {"{F1}", false}}) {
     Fixture f(keys);
     bool again = !expected;
     f.t.run([&] { again = f.report.askForAnotherRun(); });
@@ -211,9 +211,8 @@ TEST(StichsimProfile, ColoursTextsAndPrinterQuestion) {
 }
 
 TEST(BinomtabProfile, ColoursTextsAndPageLimits) {
-  TestConsole t(
-      "D\rj\rx"
-      "B\rxj");
+  // A printer run with one page break, then a screen run with one.
+  TestConsole t("D\rj\rxB\rxj");
   int headers = 0;
   Report report(t.console, binomtabReportProfile([&] { ++headers; }));
   t.run([&] {
