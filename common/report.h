@@ -12,9 +12,6 @@
 namespace common {
 
 struct ReportProfile {
-  // The program's normal colours, set once before its first dialog (empty:
-  // the normal attribute stays).
-  std::function<void(Console&)> startColours;
   // Colour steps around the letters B and D and around the prompts.
   std::function<void(Console&)> highlightOn, highlightOff, promptOn, promptOff;
   // The printer question as a whole line (answer on the next row) or with
@@ -28,6 +25,9 @@ struct ReportProfile {
   TextView repeatPrompt;
   // Clears the screen when the report goes there, writes the header lines.
   std::function<void()> writeHeader;
+  // The program's normal colours, set once before its first dialog (empty:
+  // the normal attribute stays).
+  std::function<void(Console&)> startColours;
 };
 
 // The profile of stichsim: yellow on blue, the printer answer typed behind

@@ -74,6 +74,25 @@ TEST(Dialog, RefusedSampleSizesAskedAgainInPlace) {
   }
 }
 
+TEST(Dialog, RefusedEntryWipedWithTheCursorBehindThePrompt) {
+  Harness h(dialogKeys("0\r7", "0.5", "10"));
+  std::vector<std::pair<int, int>> cursorAtKey;
+  std::vector<std::string> row12AtKey;
+  h.keys.onKey = [&] {
+    cursorAtKey.emplace_back(h.console.whereX(), h.console.whereY());
+    row12AtKey.push_back(h.row(12));
+  };
+  h.run([&] { h.program.readParameters(); });
+  // Keys 0-19 are the labels; "0" and Enter follow, then the "7". The
+  // prompt is 55 characters long.
+  ASSERT_GT(cursorAtKey.size(), 22u);
+  EXPECT_EQ(cursorAtKey[20], std::pair(56, 12));
+  EXPECT_EQ(row12AtKey[21], nPrompt + "0");
+  EXPECT_EQ(cursorAtKey[22], std::pair(56, 12));
+  EXPECT_EQ(row12AtKey[22] + " ", nPrompt);
+  EXPECT_EQ(h.program.n, 7);
+}
+
 TEST(Dialog, RefusedProbabilitiesAndCountsAskedAgainInPlace) {
   Harness h(dialogKeys("10", "0\r1\r1.5\r-0.2\r0.00001", "-1\r65536\r100000\r65535"));
   EXPECT_EQ(h.run([&] { h.program.readParameters(); }), 0);
