@@ -64,6 +64,13 @@ std::uint32_t Random::randomBelow(std::uint32_t n) {
   return static_cast<std::uint32_t>(m >> 32);
 }
 
-long double Random::uniformReal() { return std::ldexp(static_cast<long double>(next64()), -64); }
+// Exactly next64() * 2^-64. The bits are converted as a signed number
+// moved down by 2^63 and moved back in the extended real: both steps are
+// exact, and unlike the unsigned conversion they need no branch on the top
+// bit, which a random number mispredicts half the time.
+long double Random::uniformReal() {
+  const auto centred = static_cast<std::int64_t>(next64() ^ 0x8000'0000'0000'0000ULL);
+  return (static_cast<long double>(centred) + 0x1p63L) * 0x1p-64L;
+}
 
 }  // namespace common

@@ -1,19 +1,84 @@
 #include "report.h"
 
 namespace common {
+namespace {
+
+// A colour step the profile may leave out.
+void applyStep(const std::function<void(Console&)>& step, Console& console) {
+  if (step) step(console);
+}
+
+void yellowOnBlue(Console& c) {
+  c.setTextColor(14);
+  c.setTextBackground(1);
+}
+
+}  // namespace
+
+ReportProfile stichsimReportProfile(std::function<std::uint16_t()> sampleSize, std::function<void()> writeHeader) {
+  ReportProfile p;
+  p.startColours = yellowOnBlue;
+  p.highlightOn = [](Console& c) {
+    c.setTextColor(3);
+    c.setTextBackground(7);
+  };
+  p.highlightOff = yellowOnBlue;
+  // Background 14 is kept modulo 8: blue on brown.
+  p.promptOn = [](Console& c) {
+    c.setTextColor(1);
+    c.setTextBackground(14);
+  };
+  p.promptOff = yellowOnBlue;
+  p.printerQuestionAsLine = false;
+  p.pageLimitPrinter = 55;
+  p.pageLimitScreen = 16;
+  p.lineWidthPrinter = 70;
+  p.lineWidthScreen = 75;
+  // One line, plus one for every full line width a detailed sample string
+  // spans.
+  p.pageBreakReserve = [sampleSize = std::move(sampleSize)](std::int16_t lineWidth) {
+    const int n = sampleSize();
+    return static_cast<std::int16_t>(1 + (lineWidth > 0 ? n / lineWidth : 0));
+  };
+  p.repeatPrompt = U"Eine weitere Simulation durchführen ? (J/N) ";
+  p.writeHeader = std::move(writeHeader);
+  return p;
+}
+
+ReportProfile binomtabReportProfile(std::function<void()> writeHeader) {
+  ReportProfile p;
+  p.highlightOn = [](Console& c) { c.highVideo(); };
+  p.highlightOff = [](Console& c) { c.normalVideo(); };
+  p.promptOn = [](Console& c) {
+    c.setTextColor(0);
+    c.setTextBackground(7);
+  };
+  p.promptOff = [](Console& c) {
+    c.setTextColor(7);
+    c.setTextBackground(0);
+  };
+  p.printerQuestionAsLine = true;
+  p.pageLimitPrinter = 50;
+  p.pageLimitScreen = 17;
+  p.repeatPrompt = U"Eine weitere Binomialverteilung berechnen ? (J/N) ";
+  p.writeHeader = std::move(writeHeader);
+  return p;
+}
+
+void Report::setStartColours() { applyStep(profile_.startColours, console_); }
 
 void Report::chooseOutputDevice() {
   Console& c = console_;
   char32_t answer;
   do {
     c.write(U"            Ausgabe auf dem (");
-    profile_.highlightOn(c);
+    applyStep(profile_.highlightOn, c);
     c.write(U"B");
-    profile_.highlightOff(c);
+    applyStep(profile_.highlightOff, c);
     c.write(U")ildschirm oder auf dem (");
-    profile_.highlightOn(c);
+    applyStep(profile_.highlightOn, c);
     c.write(U"D");
-    profile_.highlightOff(c);
+    applyStep(profile_.highlightOff, c);
     c.write(U")rucker ? ");
     answer = upperCase(c.readChar());
     c.skipRestOfLine();
@@ -46,18 +111,18 @@ void Report::checkPageBreak() {
   if (lineCount <= pageLimit - reserve) return;
   lineCount = 0;
   console_.gotoXY(30, 24);
-  profile_.promptOn(console_);
+  applyStep(profile_.promptOn, console_);
   console_.write(U" Bitte Taste drücken .... ");
-  profile_.promptOff(console_);
+  applyStep(profile_.promptOff, console_);
   console_.readKey();
-  profile_.writeHeader();
+  if (profile_.writeHeader) profile_.writeHeader();
 }
 
 bool Report::askForAnotherRun() {
   console_.gotoXY(20, 24);
-  profile_.promptOn(console_);
+  applyStep(profile_.promptOn, console_);
   console_.write(profile_.repeatPrompt);
-  profile_.promptOff(console_);
+  applyStep(profile_.promptOff, console_);
   const char32_t key = console_.readKey();
   return key == U'J' || key == U'j';
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "console.h"
 
@@ -18,12 +19,24 @@ struct ReportProfile {
   bool printerQuestionAsLine = false;
   std::int16_t pageLimitPrinter = 0, pageLimitScreen = 0;
   std::int16_t lineWidthPrinter = 0, lineWidthScreen = 0;
-  // Lines kept free at the foot of a page, given the line width in force.
+  // Lines kept free at the foot of a page, given the line width in force
+  // (empty: none).
   std::function<std::int16_t(std::int16_t lineWidth)> pageBreakReserve;
   TextView repeatPrompt;
   // Clears the screen when the report goes there, writes the header lines.
   std::function<void()> writeHeader;
+  // The program's normal colours, set once before its first dialog (empty:
+  // the normal attribute stays).
+  std::function<void(Console&)> startColours;
 };
+
+// The profile of stichsim: yellow on blue, the printer answer typed behind
+// its question, and a reserve that keeps room for a detailed sample of
+// `sampleSize()` draws wrapped at the line width.
+ReportProfile stichsimReportProfile(std::function<std::uint16_t()> sampleSize, std::function<void()> writeHeader);
+// The profile of binomtab: the normal attribute with its bright form for B
+// and D, the printer question as a whole line, no reserve.
+ReportProfile binomtabReportProfile(std::function<void()> writeHeader);
 
 enum class OutputDevice : char { Screen = 'B', Printer = 'D' };
 
@@ -31,6 +44,8 @@ class Report {
  public:
   Report(Console& console, ReportProfile profile) : console_(console), profile_(std::move(profile)) {}
 
+  // Sets the profile's colours of the program start.
+  void setStartColours();
   // Asks for the device, confirms the printer, binds and opens the report.
   void chooseOutputDevice();
   // Breaks the page when lineCount exceeds pageLimit less the reserve.

@@ -66,6 +66,19 @@ TEST(Random, BelowStaysInRangeAndZeroGivesZero) {
   }
 }
 
+TEST(Random, UniformRealIsTheBitsTimesTwoToTheMinus64) {
+  Random a, b;
+  a.seed(12345);
+  b.seed(12345);
+  int topBitSet = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const std::uint64_t bits = b.next64();
+    topBitSet += static_cast<int>(bits >> 63);
+    ASSERT_EQ(a.uniformReal(), std::ldexp(static_cast<long double>(bits), -64)) << bits;
+  }
+  EXPECT_GT(topBitSet, 4000);
+}
+
 TEST(Random, TwoSeedingsInOneTickNeverRepeat) {
   Random a;
   std::set<std::uint64_t> firsts;

@@ -1,0 +1,84 @@
+// The report of 65,535 samples of n = 250 (16.4 million draws) sent to a
+// printer that discards it, against a bare loop that draws the same random
+// numbers and writes nothing.
+#include <benchmark/benchmark.h>
+
+#include "common/console.h"
+#include "stichsim/stichsim.h"
+
+namespace {
+
+constexpr std::uint64_t seed = 2024;
+constexpr int sampleSize = 250;
+constexpr int samples = 65535;
+constexpr long double probability = 0.5L;
+
+class DiscardPrinter : public common::Printer {
+  class Job : public common::PrintJob {
+   public:
+    void write(std::string_view utf8) override { benchmark::DoNotOptimize(utf8.data()); }
+    void close() override {}
+    void abandon() override {}
+  };
+
+ public:
+  std::unique_ptr<common::PrintJob> open() override { return std::make_unique<Job>(); }
+};
+
+// Answers the dialog, then any key for every page break.
+class DialogThenAnyKey : public common::KeySource {
+ public:
+  common::Key next() override {
+    static constexpr std::string_view dialog = "D\rj\r";
+    return common::Key::character(at_ < dialog.size() ? dialog[at_++] : U'x');
+  }
+
+ private:
+  std::size_t at_ = 0;
+};
+
+void reportToPrinter(benchmark::State& state) {
+  DialogThenAnyKey keys;
+  common::NullTerminal terminal;
+  DiscardPrinter printer;
+  common::Console console(keys, terminal, printer);
+  stichsim::Stichsim program(console);
+  program.seedRandom = [](common::Random& random) { random.seed(seed); };
+  program.n = sampleSize;
+  program.p = probability;
+  program.simulationCount = samples;
+  program.nText = common::integerToText(sampleSize, 5);
+  program.pText = common::realToText(probability, 5, 4);
+  program.simulationCountText = common::integerToText(samples, 0);
+  program.report.chooseOutputDevice();
+  for (auto _ : state) {
+    program.runDetailedSimulations();
+    program.writeSeparatorLine();
+    program.runCountOnlySimulations();
+  }
+  state.counters["draws"] =
+      benchmark::Counter(double(samples) * sampleSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(reportToPrinter)->Unit(benchmark::kMillisecond);
+
+void bareDraws(benchmark::State& state) {
+  common::Random random;
+  for (auto _ : state) {
+    // The same numbers: each phase starts from the seed.
+    random.seed(seed);
+    int successes = 0;
+    for (int s = 0; s < samples; ++s) {
+      if (s == 2) random.seed(seed);
+      for (int draw = 0; draw < sampleSize; ++draw)
+        if (random.uniformReal() < probability) ++successes;
+    }
+    benchmark::DoNotOptimize(successes);
+  }
+  state.counters["draws"] =
+      benchmark::Counter(double(samples) * sampleSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(bareDraws)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,220 @@
+#include "stichsim/stichsim.h"
+
+#include <algorithm>
+
+namespace stichsim {
+
+using common::Text;
+using common::TextView;
+
+namespace {
+
+constexpr TextView separatorLine = U"Für die folgenden Simulationen werden nur noch die Anzahl der Erfolge angegeben:";
+
+}  // namespace
+
+Stichsim::Stichsim(common::Console& console)
+    : report(console, common::stichsimReportProfile([this] { return n; }, [this] { writeReportHeader(); })),
+      console_(console) {}
+
+int Stichsim::run() {
+  return console_.run([this] {
+    console_.startConsole();
+    report.setStartColours();
+    runAgain = true;
+    while (runAgain) {
+      readParameters();
+      runDetailedSimulations();
+      writeSeparatorLine();
+      runCountOnlySimulations();
+      runAgain = report.askForAnotherRun();
+    }
+    console_.endProgram(0);
+  });
+}
+
+void Stichsim::readLabel(TextView prompt, common::BoundedText<10>& label) {
+  console_.write(prompt);
+  label = console_.readString(label.capacity);
+  console_.skipRestOfLine();
+}
+
+std::int32_t Stichsim::readNumberInPlace(std::int32_t lowest, std::int32_t highest) {
+  const int x = console_.whereX();
+  const int y = console_.whereY();
+  std::int32_t value;
+  do {
+    console_.gotoXY(x, y);
+    console_.clearToEndOfLine();
+    value = console_.readInteger();
+    console_.skipRestOfLine();
+  } while (value < lowest || value > highest);
+  return value;
+}
+
+void Stichsim::readParameters() {
+  common::Console& c = console_;
+  c.clearScreen();
+  c.gotoXY(1, 1);
+  c.writeLine(U"            ******************************************************* ");
+  c.writeLine(U"            *      Simulationen von Stichproben                   * ");
+  c.writeLine(U"            ******************************************************* ");
+  c.writeLine();
+
+  readLabel(U"       Ho: ", h0Label);
+  readLabel(U"       H1: ", h1Label);
+  readLabel(U"       Signifikanzniveau: ", significanceLabel);
+
+  c.writeLine();
+  c.writeLine();
+  c.writeLine(U"            Bitte geben Sie nun die übrigen Parameter ein: ");
+  c.writeLine();
+
+  // Numbers are judged as typed: a value outside the range is asked for
+  // again, never reduced to 16 bits first.
+  c.write(U"               Stichprobenumfang (höchstens 250)   n = ");
+  n = static_cast<std::uint16_t>(readNumberInPlace(1, 250));
+
+  c.writeLine();
+  c.write(U"               \"wahrer\" Parameter für Erfolg p = ");
+  const int x = c.whereX();
+  const int y = c.whereY();
+  do {
+    c.gotoXY(x, y);
+    c.clearToEndOfLine();
+    p = c.readReal();
+    c.skipRestOfLine();
+  } while (!(p > 0 && p < 1));
+
+  c.writeLine();
+  c.write(U"               Anzahl Simulationen: ");
+  simulationCount = static_cast<std::uint16_t>(readNumberInPlace(0, 65535));
+
+  nText = common::integerToText(n, 5);
+  pText = common::realToText(p, 5, 4);
+  simulationCountText = common::integerToText(simulationCount, 0);
+
+  c.writeLine();
+  c.writeLine();
+  report.chooseOutputDevice();
+}
+
+void Stichsim::writeReportLine(TextView line) {
+  console_.writeString(report.report, line);
+  console_.writeLineEnd(report.report);
+}
+
+void Stichsim::writeReportHeader() {
+  if (report.outputDevice == common::OutputDevice::Screen) console_.clearScreen();
+  writeReportLine(U"                   H y p o t h e s e n t e s t ");
+  Text labels = U"                   Ho: ";
+  labels += h0Label.view();
+  labels += U"    H1: ";
+  labels += h1Label.view();
+  labels += U"    Signifikanzniveau: ";
+  labels += significanceLabel.view();
+  writeReportLine(labels);
+  writeReportLine({});
+  Text title = U"    ";
+  title += simulationCountText.view();
+  title += U" Stichproben-Simulationen für n = ";
+  title += nText.view();
+  title += U" und \"wahres\" p = ";
+  title += pText.view();
+  writeReportLine(title);
+  writeReportLine({});
+}
+
+void Stichsim::runDetailedSimulations() {
+  seedRandom(console_.random());
+  successThreshold = static_cast<common::Extended>(n) * p;
+  console_.clearScreen();
+  report.lineCount = 0;
+  writeReportHeader();
+
+  const auto width = static_cast<std::size_t>(report.lineWidth);
+  for (runNumber = 1; runNumber <= 2; ++runNumber) {
+    outcomeString.clear();
+    successCount = 0;
+    common::Random& random = console_.random();
+    for (int draw = 0; draw < n; ++draw) {
+      if (random.uniformReal() < p) {
+        outcomeString.append(U"1");
+        ++successCount;
+      } else {
+        outcomeString.append(U"0");
+      }
+    }
+    writeReportLine(U"Simulation Nr. " + common::integerToText(runNumber, 0));
+    ++report.lineCount;
+    // Every piece of the string is counted, the last one too: the page
+    // rule relies on the count matching the rows used.
+    TextView rest = outcomeString.view();
+    while (rest.size() > width) {
+      writeReportLine(rest.substr(0, width));
+      rest.remove_prefix(width);
+      ++report.lineCount;
+    }
+    writeReportLine(rest);
+    ++report.lineCount;
+    writeReportLine(U"    Anzahl Erfolge (=1) : " + common::integerToText(successCount, 0));
+    ++report.lineCount;
+    writeReportLine({});
+    ++report.lineCount;
+  }
+}
+
+void Stichsim::writeSeparatorLine() {
+  writeReportLine(separatorLine);
+  ++report.lineCount;
+}
+
+void Stichsim::cutCountLine() {
+  // Any five consecutive characters of the list hold a comma, so the line
+  // ends at the first comma among positions lineWidth - 4 .. lineWidth.
+  const TextView list = countList.view();
+  const auto windowStart = static_cast<std::size_t>(report.lineWidth - 5);
+  const std::size_t comma = list.find(U',', windowStart);
+  const std::size_t length = comma + 2;  // the comma and the blank behind it
+  writeReportLine(list.substr(0, length));
+  countList.dropFront(length);
+  ++report.lineCount;
+  report.checkPageBreak();
+}
+
+std::int16_t Stichsim::countSuccesses() {
+  // Locals, so that the loop over the draws keeps them in registers.
+  common::Random& random = console_.random();
+  const common::Extended chance = p;
+  std::int16_t successes = 0;
+  for (int draw = n; draw > 0; --draw)
+    if (random.uniformReal() < chance) ++successes;
+  return successes;
+}
+
+void Stichsim::runCountOnlySimulations() {
+  seedRandom(console_.random());
+  successThreshold = static_cast<common::Extended>(n) * p;
+  runNumber = 3;
+  countList.clear();
+  const auto width = static_cast<std::size_t>(report.lineWidth);
+  while (runNumber <= simulationCount) {
+    successCount = countSuccesses();
+    countList.append(common::integerToText(successCount, 0));
+    countList.append(U", ");
+    if (countList.size() > 240)
+      while (countList.size() > width) cutCountLine();
+    ++runNumber;
+  }
+  // The last line is not counted and no page break follows it.
+  while (!countList.empty()) {
+    if (countList.size() > width) {
+      cutCountLine();
+    } else {
+      writeReportLine(countList.view());
+      countList.clear();
+    }
+  }
+}
+
+}  // namespace stichsim

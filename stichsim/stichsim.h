@@ -1,0 +1,74 @@
+// stichsim: simulates samples of a binomial model for a hypothesis test.
+// The user names the test, gives n, the "true" p and the number of
+// samples; samples 1 and 2 are shown draw by draw, all further samples by
+// their number of successes only, on the screen or the printer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "common/console.h"
+#include "common/report.h"
+#include "common/text.h"
+
+namespace stichsim {
+
+class Stichsim {
+ public:
+  explicit Stichsim(common::Console& console);
+  Stichsim(const Stichsim&) = delete;
+  Stichsim& operator=(const Stichsim&) = delete;
+
+  // The whole program: runs until the repeat prompt gets no J; returns the
+  // exit code.
+  int run();
+
+  // One run's dialog, from the cleared screen to the bound report.
+  void readParameters();
+  // The five header lines of the report and of every new page; not counted.
+  void writeReportHeader();
+  // Samples 1 and 2, shown draw by draw, on a new page.
+  void runDetailedSimulations();
+  // The line between the detailed samples and the counts.
+  void writeSeparatorLine();
+  // Samples 3 to simulationCount, shown by their number of successes.
+  void runCountOnlySimulations();
+
+  // Seeds the generator at the start of each phase. The program seeds from
+  // the clock; a test may replace this to make the phases repeatable.
+  std::function<void(common::Random&)> seedRandom = [](common::Random& random) { random.randomize(); };
+
+  // Parameters of the run.
+  common::BoundedText<10> h0Label, h1Label, significanceLabel;
+  std::uint16_t n = 0;
+  common::Extended p = 0;
+  std::uint16_t simulationCount = 0;
+  common::BoundedText<6> nText, pText, simulationCountText;
+  bool runAgain = false;
+
+  // State of the simulation.
+  common::Extended successThreshold = 0;  // n x p: the expected number of successes
+  // Runs up to simulationCount + 1, so it needs more than 16 bits.
+  std::int32_t runNumber = 0;
+  std::int16_t successCount = 0;
+  common::BoundedText<250> outcomeString;
+  common::BoundedText<250> countList;
+
+  common::Report report;
+
+ private:
+  // Reads whole numbers at the noted place until one lies in lowest..highest.
+  std::int32_t readNumberInPlace(std::int32_t lowest, std::int32_t highest);
+  void readLabel(common::TextView prompt, common::BoundedText<10>& label);
+  // The successes of one sample of n draws; each draw is a success with
+  // chance p: a uniform real in [0, 1) that lies below p.
+  std::int16_t countSuccesses();
+  void writeReportLine(common::TextView line);
+  // Writes the first line of countList that ends at a comma within the
+  // line width, and checks the page.
+  void cutCountLine();
+
+  common::Console& console_;
+};
+
+}  // namespace stichsim
