@@ -17,29 +17,10 @@ constexpr Extended stopThreshold = 0.99995L;
 // table starts five standard deviations below the mean instead.
 constexpr Extended farCaseLimit = 1415;
 
-common::ReportProfile tableProfile(Binomtab& program) {
-  common::ReportProfile profile;
-  profile.highlightOn = [](Console& c) { c.highVideo(); };
-  profile.highlightOff = [](Console& c) { c.normalVideo(); };
-  profile.promptOn = [](Console& c) {
-    c.setTextColor(0);
-    c.setTextBackground(7);
-  };
-  profile.promptOff = [](Console& c) {
-    c.setTextColor(7);
-    c.setTextBackground(0);
-  };
-  profile.printerQuestionAsLine = true;
-  profile.pageLimitPrinter = 50;
-  profile.pageLimitScreen = 17;
-  profile.repeatPrompt = U"Eine weitere Binomialverteilung berechnen ? (J/N) ";
-  profile.writeHeader = [&program] { program.writeTableHeader(); };
-  return profile;
-}
-
 }  // namespace
 
-Binomtab::Binomtab(Console& console) : report(console, tableProfile(*this)), console_(console) {}
+Binomtab::Binomtab(Console& console)
+    : report(console, common::binomtabReportProfile([this] { writeTableHeader(); })), console_(console) {}
 
 int Binomtab::run() {
   return console_.run([this] {
