@@ -48,29 +48,13 @@ void Binomtab::readParameters() {
   c.writeLine();
 
   c.write(U"                                     n = ");
-  const int nX = c.whereX();
-  const int nY = c.whereY();
   // n is judged as typed: a number outside 1..65534 is asked for again,
   // never cut to 16 bits into a table for a number nobody typed.
-  std::int32_t typed;
-  do {
-    c.gotoXY(nX, nY);
-    c.clearToEndOfLine();
-    typed = c.readInteger();
-    c.skipRestOfLine();
-  } while (typed < 1 || typed > 65534);
-  n = static_cast<std::uint16_t>(typed);
+  n = static_cast<std::uint16_t>(c.readIntegerInPlace([](std::int32_t typed) { return typed >= 1 && typed <= 65534; }));
 
   c.writeLineEnd(c.output());
   c.write(U"                                     p = ");
-  const int pX = c.whereX();
-  const int pY = c.whereY();
-  do {
-    c.gotoXY(pX, pY);
-    c.clearToEndOfLine();
-    p = c.readReal();
-    c.skipRestOfLine();
-  } while (!(p > 0 && p < 1));
+  p = c.readRealInPlace([](Extended typed) { return typed > 0 && typed < 1; });
   q = 1 - p;
 
   nText = common::integerToText(n, 5);

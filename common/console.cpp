@@ -290,6 +290,28 @@ Extended Console::readReal() {
   return value;
 }
 
+template <typename Number, typename Read>
+Number Console::readInPlace(Read read, const std::function<bool(Number)>& accept) {
+  const int x = whereX();
+  const int y = whereY();
+  Number value;
+  do {
+    gotoXY(x, y);
+    clearToEndOfLine();
+    value = read();
+    skipRestOfLine();
+  } while (!accept(value));
+  return value;
+}
+
+std::int32_t Console::readIntegerInPlace(const std::function<bool(std::int32_t)>& accept) {
+  return readInPlace<std::int32_t>([this] { return readInteger(); }, accept);
+}
+
+Extended Console::readRealInPlace(const std::function<bool(Extended)>& accept) {
+  return readInPlace<Extended>([this] { return readReal(); }, accept);
+}
+
 // Text channels
 
 void Console::closePrintJob() {

@@ -102,6 +102,12 @@ class Console {
   Extended readReal();
   void skipRestOfLine();
 
+  // A number entry asked for again in place until `accept` takes it: each
+  // try moves the cursor back behind the prompt and clears the row from
+  // there, with no message; the rest of each entry's line is discarded.
+  std::int32_t readIntegerInPlace(const std::function<bool(std::int32_t)>& accept);
+  Extended readRealInPlace(const std::function<bool(Extended)>& accept);
+
   // The current input line with its CR LF, and the read position (tests).
   const Text& inputLine() const { return line_; }
   std::size_t inputPosition() const { return linePos_; }
@@ -116,6 +122,8 @@ class Console {
   void emit(TextChannel& out, TextView s);
   void closePrintJob();
   void writeErrorLine(const RuntimeError& error);
+  template <typename Number, typename Read>
+  Number readInPlace(Read read, const std::function<bool(Number)>& accept);
 
   KeySource& keys_;
   Terminal& terminal_;

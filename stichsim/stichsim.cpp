@@ -39,19 +39,6 @@ void Stichsim::readLabel(TextView prompt, common::BoundedText<10>& label) {
   console_.skipRestOfLine();
 }
 
-std::int32_t Stichsim::readNumberInPlace(std::int32_t lowest, std::int32_t highest) {
-  const int x = console_.whereX();
-  const int y = console_.whereY();
-  std::int32_t value;
-  do {
-    console_.gotoXY(x, y);
-    console_.clearToEndOfLine();
-    value = console_.readInteger();
-    console_.skipRestOfLine();
-  } while (value < lowest || value > highest);
-  return value;
-}
-
 void Stichsim::readParameters() {
   common::Console& c = console_;
   c.clearScreen();
@@ -73,22 +60,16 @@ void Stichsim::readParameters() {
   // Numbers are judged as typed: a value outside the range is asked for
   // again, never reduced to 16 bits first.
   c.write(U"               Stichprobenumfang (höchstens 250)   n = ");
-  n = static_cast<std::uint16_t>(readNumberInPlace(1, 250));
+  n = static_cast<std::uint16_t>(c.readIntegerInPlace([](std::int32_t typed) { return typed >= 1 && typed <= 250; }));
 
   c.writeLine();
   c.write(U"               \"wahrer\" Parameter für Erfolg p = ");
-  const int x = c.whereX();
-  const int y = c.whereY();
-  do {
-    c.gotoXY(x, y);
-    c.clearToEndOfLine();
-    p = c.readReal();
-    c.skipRestOfLine();
-  } while (!(p > 0 && p < 1));
+  p = c.readRealInPlace([](common::Extended typed) { return typed > 0 && typed < 1; });
 
   c.writeLine();
   c.write(U"               Anzahl Simulationen: ");
-  simulationCount = static_cast<std::uint16_t>(readNumberInPlace(0, 65535));
+  simulationCount =
+      static_cast<std::uint16_t>(c.readIntegerInPlace([](std::int32_t typed) { return typed >= 0 && typed <= 65535; }));
 
   nText = common::integerToText(n, 5);
   pText = common::realToText(p, 5, 4);

@@ -58,7 +58,6 @@ class Stichsim {
 
  private:
   // Reads whole numbers at the noted place until one lies in lowest..highest.
-  std::int32_t readNumberInPlace(std::int32_t lowest, std::int32_t highest);
   void readLabel(common::TextView prompt, common::BoundedText<10>& label);
   // The successes of one sample of n draws; each draw is a success with
   // chance p: a uniform real in [0, 1) that lies below p.

@@ -1,17 +1,7 @@
 // The whole binomtab program fed with arbitrary keys.
-#include "binomtab/binomtab.h"
 #include "common/fuzz/fuzz_support.h"
+#include "binomtab/binomtab.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace common;
-  ScriptedKeys keys = fuzz::keysFromBytes(data, size);
-  NullTerminal terminal;
-  CapturePrinter printer;
-  Console console(keys, terminal, printer);
-  binomtab::Binomtab program(console);
-  const int code = program.run();
-  fuzz::checkExitCode(code, {0, errorMalformedNumber, errorOverflow, inputEndedExitCode, 255});
-  fuzz::checkScreen(console.screen());
-  for (const auto& job : printer.jobs) fuzz::checkPrinted(job->text);
-  return 0;
+  return common::fuzz::runProgram<binomtab::Binomtab>(data, size, /*mayPrint=*/true);
 }

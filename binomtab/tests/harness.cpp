@@ -51,28 +51,6 @@ std::string runKeys(std::string_view n, std::string_view p, char device, int pag
   return keys;
 }
 
-std::string rowText(const common::Screen& screen, int y) {
-  common::Text t;
-  for (const common::Cell& c : screen.row(y)) t.push_back(c.ch);
-  while (!t.empty() && t.back() == U' ') t.pop_back();
-  return common::toUtf8(t);
-}
-
-std::string attributeRuns(const common::Screen& screen, int y) {
-  std::string out;
-  const common::Row& r = screen.row(y);
-  int x = 0;
-  while (x < common::screenColumns) {
-    int end = x;
-    while (end < common::screenColumns && r[end].attr == r[x].attr) ++end;
-    char piece[16];
-    std::snprintf(piece, sizeof piece, "%s%02X*%d", out.empty() ? "" : " ", r[x].attr.value, end - x);
-    out += piece;
-    x = end;
-  }
-  return out;
-}
-
 namespace {
 
 std::string fixturePath(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }

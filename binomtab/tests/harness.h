@@ -60,11 +60,8 @@ struct Harness {
 // `pageKeys` blanks for the page breaks and `repeat` for the repeat prompt.
 std::string runKeys(std::string_view n, std::string_view p, char device, int pageKeys, char repeat = 'n');
 
-// Row y as UTF-8, right-trimmed.
-std::string rowText(const common::Screen& screen, int y);
-
-// "07*29 70*26 07*25": runs of attributes of row y, as hex value and count.
-std::string attributeRuns(const common::Screen& screen, int y);
+using common::testing::attributeRuns;
+using common::testing::rowText;
 
 // Compares a screen with fixtures/<name>.txt (25 rows, right-trimmed) and
 // fixtures/<name>.attr ("24: 07*29 70*26 07*25" for each row whose

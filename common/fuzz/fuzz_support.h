@@ -53,4 +53,21 @@ inline void checkExitCode(int code, std::initializer_list<int> allowed) {
   std::abort();
 }
 
+// Runs a whole program on the key stream and checks every property: an
+// exit code it may end with, a sound screen, a clean printed stream.
+template <typename Program>
+int runProgram(const std::uint8_t* data, std::size_t size, bool mayPrint) {
+  ScriptedKeys keys = keysFromBytes(data, size);
+  NullTerminal terminal;
+  CapturePrinter printer;
+  Console console(keys, terminal, printer);
+  Program program(console);
+  const int code = program.run();
+  checkExitCode(code, {0, errorMalformedNumber, errorOverflow, inputEndedExitCode, 255});
+  checkScreen(console.screen());
+  if (!mayPrint && !printer.jobs.empty()) std::abort();
+  for (const auto& job : printer.jobs) checkPrinted(job->text);
+  return 0;
+}
+
 }  // namespace common::fuzz

@@ -7,30 +7,28 @@
 #include <sstream>
 
 namespace common::testing {
-namespace {
-
-std::string rowText(const Row& row) {
+std::string rowText(const Screen& screen, int y) {
   Text t;
-  for (const Cell& c : row) t.push_back(c.ch);
+  for (const Cell& c : screen.row(y)) t.push_back(c.ch);
   while (!t.empty() && t.back() == U' ') t.pop_back();
   return toUtf8(t);
 }
 
-}  // namespace
-
 std::string screenToText(const Screen& screen) {
   std::string out;
-  for (int y = 1; y <= screenRows; ++y) out += rowText(screen.row(y)) + "\n";
+  for (int y = 1; y <= screenRows; ++y) out += rowText(screen, y) + "\n";
   return out;
 }
 
-std::string TestConsole::row(int y) const { return rowText(console.screen().row(y)); }
+std::string TestConsole::row(int y) const { return rowText(console.screen(), y); }
 
 std::string TestConsole::screenText() const { return screenToText(console.screen()); }
 
-std::string TestConsole::attributeRuns(int y) const {
+std::string TestConsole::attributeRuns(int y) const { return testing::attributeRuns(console.screen(), y); }
+
+std::string attributeRuns(const Screen& screen, int y) {
   std::string out;
-  const Row& r = console.screen().row(y);
+  const Row& r = screen.row(y);
   int x = 0;
   while (x < screenColumns) {
     int end = x;

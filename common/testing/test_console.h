@@ -36,5 +36,9 @@ std::string readFixture(const std::string& path);
 
 // Screen rows as a fixture is written: 25 lines, right-trimmed.
 std::string screenToText(const Screen& screen);
+// Row y (1-based) as UTF-8, right-trimmed.
+std::string rowText(const Screen& screen, int y);
+// Row y as runs of attributes: "1E*30 61*26 1E*24" (hex attribute, count).
+std::string attributeRuns(const Screen& screen, int y);
 
 }  // namespace common::testing

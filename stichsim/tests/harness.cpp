@@ -17,27 +17,9 @@ std::string dialogKeys(std::string_view n, std::string_view p, std::string_view 
   return keys;
 }
 
-std::string Harness::row(int y) const {
-  common::Text t;
-  for (const common::Cell& c : console.screen().row(y)) t.push_back(c.ch);
-  while (!t.empty() && t.back() == U' ') t.pop_back();
-  return common::toUtf8(t);
-}
+std::string Harness::row(int y) const { return common::testing::rowText(console.screen(), y); }
 
-std::string Harness::attributeRuns(int y) const {
-  std::string out;
-  const common::Row& r = console.screen().row(y);
-  int x = 0;
-  while (x < common::screenColumns) {
-    int end = x;
-    while (end < common::screenColumns && r[end].attr == r[x].attr) ++end;
-    char piece[16];
-    std::snprintf(piece, sizeof piece, "%s%02X*%d", out.empty() ? "" : " ", r[x].attr.value, end - x);
-    out += piece;
-    x = end;
-  }
-  return out;
-}
+std::string Harness::attributeRuns(int y) const { return common::testing::attributeRuns(console.screen(), y); }
 
 void Harness::watchPageBreaks() {
   keys.onKey = [this] {
