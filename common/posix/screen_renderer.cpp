@@ -193,6 +193,8 @@ std::string ScreenRenderer::endSequence(const Screen& screen) {
     appendCup(out, 1, last);
     out += "\r\n";
   }
+  // The rows below are the shell's: its default colours, not the program's.
+  out += "\x1b[J";
   return out;
 }
 

@@ -28,7 +28,8 @@ class ScreenRenderer {
 
   // The bytes that hand the terminal back: attributes reset, autowrap on,
   // no scroll region, the cursor at the start of the row below the last row
-  // the program used (scrolling the terminal when that was its last row).
+  // the program used (scrolling the terminal when that was its last row),
+  // and the rows from there on erased in the terminal's default colours.
   static std::string endSequence(const Screen& screen);
   // The last row showing anything but blanks on black (0 for none).
   static int lastUsedRow(const Screen& screen);

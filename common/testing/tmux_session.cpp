@@ -124,19 +124,6 @@ TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
   if (::mkdtemp(pattern)) dir_ = pattern;
   std::ofstream(dir_ + "/tmux.conf") << "set -g status off\n"
                                         "set -g history-limit 0\n";
-  // Records the terminal modes around the program, its pid and its exit
-  // code, and then keeps the window open for the screen to be read.
-  // The shell catches what the terminal sends to its whole process group
-  // (Ctrl-C, Ctrl-Z), so that it stays to record the end; the program
-  // gets these signals with their default actions.
-  std::ofstream(dir_ + "/run.sh") << "d=\"$1\"; shift\n"
-                                     "trap : INT QUIT TSTP\n"
-                                     "stty -g > \"$d/stty.before\" 2>/dev/null\n"
-                                     "sh -c 'echo $$ > \"$0\"; exec \"$@\"' \"$d/pid\" \"$@\"\n"
-                                     "code=$?\n"
-                                     "stty -g > \"$d/stty.after\" 2>/dev/null\n"
-                                     "echo $code > \"$d/exit.tmp\" && mv \"$d/exit.tmp\" \"$d/exit\"\n"
-                                     "exec sleep 100000\n";
 }
 
 TmuxSession::~TmuxSession() {
@@ -170,7 +157,9 @@ bool TmuxSession::start(const std::vector<std::string>& argv) {
     const char* current = std::getenv("PATH");
     command += " " + quote("PATH=" + path + (current ? current : "/usr/bin:/bin"));
   }
-  command += " /bin/sh " + quote(dir_ + "/run.sh") + " " + quote(dir_);
+  // tmux_run makes the program the terminal's foreground job and records
+  // its end.
+  command += " " + quote(TMUX_RUN) + " " + quote(dir_);
   for (const auto& a : argv) command += " " + quote(a);
   int status = 0;
   std::vector<std::string> args = {"tmux", "-u", "-L", socket_, "-f", dir_ + "/tmux.conf", "new-session", "-d",

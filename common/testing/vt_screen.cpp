@@ -205,10 +205,11 @@ void VtScreen::csi(std::string_view params, char final) {
       x_ = y_ = 1;
       break;
     case 'J':
-      if (orDefault(n, 0, 0) == 2) {
-        for (Cell& c : cells_) {
-          c = Cell{};
-          c.bg = pen_.bg;
+      if (n[0] == 2 || n[0] <= 0) {
+        const std::size_t from = n[0] == 2 ? 0 : static_cast<std::size_t>((y_ - 1) * columns_ + (x_ - 1));
+        for (std::size_t i = from; i < cells_.size(); ++i) {
+          cells_[i] = Cell{};
+          cells_[i].bg = pen_.bg;
         }
       } else {
         problems.push_back("unexpected erase");

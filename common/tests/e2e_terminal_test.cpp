@@ -84,8 +84,11 @@ TEST(TerminalEndToEnd, ColoursAndPromptBelowTheLastRow) {
   expectTerminalRestored(tmux);
   EXPECT_EQ(tmux.row(20), "Taste drücken") << "the screen stays as the program left it";
   EXPECT_EQ(tmux.cursor(), std::make_pair(1, 21)) << "the shell continues below the last row used";
-  const auto cells = tmux.capture();
-  EXPECT_EQ(cells[20][0].fg, -1) << "attributes reset for the shell";
+  EXPECT_EQ(tmux.attributeRuns(20), "07*80");
+  EXPECT_EQ(tmux.attributeRuns(21), "--*80") << "the shell's rows in its default colours";
+  tmux.sendText("ls");  // echoed by the terminal as the shell would show it
+  ASSERT_TRUE(tmux.waitForRow(21, "ls"));
+  EXPECT_EQ(tmux.capture()[20][0].fg, -1) << "attributes reset for the shell";
 }
 
 TEST(TerminalEndToEnd, WrapAtColumnEightyAndScrollFromRowTwentyFive) {
@@ -158,7 +161,9 @@ TEST(TerminalEndToEnd, KeysGiveTheirCodes) {
   for (const Press& p : presses) {
     ASSERT_TRUE(tmux.waitForRow(row, "Taste:")) << "before " << p.key << "\n" << tmux.screenText();
     tmux.sendKeys({p.key});
-    ASSERT_TRUE(tmux.waitForRow(row, std::string("Taste: ") + p.shown)) << p.key << "\n" << tmux.screenText();
+    // The line end after the answer scrolls once the prompt is on row 25.
+    const int shownRow = row < 25 ? row : 24;
+    ASSERT_TRUE(tmux.waitForRow(shownRow, std::string("Taste: ") + p.shown)) << p.key << "\n" << tmux.screenText();
     row = row < 25 ? row + 1 : 25;
   }
   tmux.sendKeys({"q"});

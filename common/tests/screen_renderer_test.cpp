@@ -182,14 +182,14 @@ TEST(ScreenRenderer, SmallChangesCostFewBytes) {
 TEST(ScreenRenderer, LastUsedRowAndEndSequence) {
   Screen s;
   EXPECT_EQ(ScreenRenderer::lastUsedRow(s), 0);
-  EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[H");
+  EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[H\x1b[J");
   s.gotoXY(5, 7);
   s.write(U'x');
   s.gotoXY(1, 12);
   s.setTextColor(14);
   s.write(U' ');  // a blank on black looks unused, whatever its text colour
   EXPECT_EQ(ScreenRenderer::lastUsedRow(s), 7);
-  EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[7H\r\n");
+  EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[7H\r\n\x1b[J");
   s.setTextBackground(1);
   s.gotoXY(80, 25);
   s.clearToEndOfLine();
@@ -197,7 +197,6 @@ TEST(ScreenRenderer, LastUsedRowAndEndSequence) {
 
   // The prompt lands below the program's rows: on row 8 here, and on a new
   // row scrolled in when the program used row 25.
-  VtScreen terminal;
   Drawing d;
   d.screen.gotoXY(1, 7);
   writeAll(d.screen, U"Ende");
@@ -207,6 +206,10 @@ TEST(ScreenRenderer, LastUsedRowAndEndSequence) {
   EXPECT_EQ(d.terminal.cursorY(), 8);
   EXPECT_EQ(d.terminal.cursorX(), 1);
   EXPECT_TRUE(d.terminal.autowrap());
+  EXPECT_EQ(d.terminal.cell(1, 7).ch, U'E') << "the program's rows stay";
+  EXPECT_EQ(VtScreen::pcAttribute(d.terminal.cell(1, 7)), 0x07);
+  EXPECT_EQ(d.terminal.cell(1, 8).bg, -1) << "the shell's rows in its own colours";
+  EXPECT_EQ(d.terminal.cell(80, 25).bg, -1);
 }
 
 TEST(ScreenRenderer, SizeNoticeFitsTheSmallTerminal) {
