@@ -100,16 +100,20 @@ void ScreenRenderer::moveTo(int x, int y, const Row& row) {
       absolute += 'G';
       if (absolute.size() < move.size()) move = absolute;
     }
-    // Writing the unchanged cells in between again can be shorter than a move.
+    // Writing the unchanged cells in between again, in the current
+    // attribute, can be shorter than a move.
     if (x > cursorX_ && x - cursorX_ <= 4 && attrKnown_) {
       std::string gap;
       bool usable = true;
       for (int i = cursorX_; i < x && usable; ++i) {
         const DrawnCell& f = front_[y - 1][i - 1];
-        usable = f.ch != 0 && f.attr == attr_ && f.ch == drawnCharacter(row[i - 1].ch);
+        usable = f.ch != 0 && row[i - 1].attr == attr_ && f.ch == drawnCharacter(row[i - 1].ch);
         appendUtf8(gap, f.ch);
       }
-      if (usable && gap.size() <= move.size()) move = gap;
+      if (usable && gap.size() <= move.size()) {
+        move = gap;
+        for (int i = cursorX_; i < x; ++i) front_[y - 1][i - 1] = DrawnCell{front_[y - 1][i - 1].ch, attr_, false};
+      }
     }
   } else {
     appendCup(move, x, y);
@@ -119,14 +123,15 @@ void ScreenRenderer::moveTo(int x, int y, const Row& row) {
   cursorY_ = y;
 }
 
-void ScreenRenderer::scrollUp(int count) {
+void ScreenRenderer::scrollUp(int count, Attribute fill) {
   // Only rows 1 to 25 move, also on a taller terminal; the line feeds at
-  // the bottom margin scroll the region.
+  // the bottom margin scroll the region, and the rows that come in are
+  // blank in the background of the attribute set before them.
   out_ += "\x1b[1;25r\x1b[25H";
+  setAttribute(fill);
   out_.append(static_cast<std::size_t>(count), '\n');
   std::move(front_.begin() + count, front_.end(), front_.begin());
-  // The rows that came in are blank in whatever colour the terminal chose.
-  for (int y = screenRows - count; y < screenRows; ++y) front_[y].fill(DrawnCell{});
+  for (int y = screenRows - count; y < screenRows; ++y) front_[y].fill(DrawnCell{U' ', fill, true});
   cursorX_ = 1;
   cursorY_ = screenRows;
 }
@@ -138,12 +143,12 @@ void ScreenRenderer::renderRow(const Screen& screen, int y) {
     const Cell& cell = row[x - 1];
     const char32_t ch = drawnCharacter(cell.ch);
     DrawnCell& f = front[x - 1];
-    if (f.ch == ch && f.attr == cell.attr) continue;
+    if (f.ch == ch && (f.attr == cell.attr || (f.erased && ch == U' ' && f.attr.background() == cell.attr.background())))
+      continue;
     moveTo(x, y, row);
     setAttribute(cell.attr);
     appendUtf8(out_, ch);
-    f.ch = ch;
-    f.attr = cell.attr;
+    f = DrawnCell{ch, cell.attr, false};
     // After column 80 terminals differ (pending wrap, or column 81 on a
     // wider one): the next output moves explicitly.
     cursorX_ = x < screenColumns ? x + 1 : 0;
@@ -165,8 +170,9 @@ const std::string& ScreenRenderer::render(Screen& screen) {
       for (auto& row : front_) row.fill(DrawnCell{});
       all = true;
     } else {
-      scrollUp(scrolled);
-      for (int y = screenRows - scrolled + 1; y <= screenRows; ++y) renderRow(screen, y);
+      // The new rows are blank in the attribute current at the scroll; the
+      // last cell of the bottom row most likely still shows it.
+      scrollUp(scrolled, screen.cell(screenColumns, screenRows).attr);
     }
   }
   for (int y = 1; y <= screenRows; ++y)

@@ -3,8 +3,10 @@
 // shows and produces the bytes of one flush: only changed cells, explicit
 // cursor moves, colours as SGR sequences. It never lets the terminal wrap
 // (autowrap is off, and nothing is written after column 80 without a cursor
-// move) and scrolls only inside a scroll region of rows 1 to 25. Pure: the
-// caller writes the bytes.
+// move) and scrolls only inside a scroll region of rows 1 to 25. A row that
+// scrolls in is blanked by the terminal in the current background colour
+// (as xterm, VTE, Konsole, tmux and the Linux console do), so that only its
+// characters need drawing. Pure: the caller writes the bytes.
 #pragma once
 
 #include <array>
@@ -49,11 +51,14 @@ class ScreenRenderer {
   void renderRow(const Screen& screen, int y);
   void moveTo(int x, int y, const Row& row);
   void setAttribute(Attribute attr);
-  void scrollUp(int count);
+  void scrollUp(int count, Attribute fill);
 
   struct DrawnCell {
     char32_t ch = 0;  // 0: unknown
     Attribute attr;
+    // Blanked by the terminal itself (a row scrolled in): only its
+    // background is known, which is all a blank cell shows.
+    bool erased = false;
   };
   std::array<std::array<DrawnCell, screenColumns>, screenRows> front_;
   bool cleared_ = false;  // false: the terminal must be cleared first

@@ -33,6 +33,7 @@ struct State {
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t suspended = 0;
+  volatile sig_atomic_t continues = 0;  // SIGCONTs seen
   volatile sig_atomic_t child = 0;
   static constexpr std::size_t leaveCapacity = 128;
   char leave[2][leaveCapacity]{};
@@ -118,6 +119,7 @@ void onContinue(int) {
     state.suspended = 0;
   }
   state.resumed = 1;
+  state.continues = state.continues + 1;
   wake();
   errno = saved;
 }
@@ -135,9 +137,18 @@ void onStop(int) {
   sigset_t tstp;
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
+  const sig_atomic_t continuesBefore = state.continues;
   ::raise(SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   ::sigaction(SIGTSTP, &ours, nullptr);
+  if (state.continues == continuesBefore) {
+    // Not stopped: the system drops a stop of an orphaned process group (a
+    // program started without job control). Carry on as before.
+    enterRaw();
+    state.suspended = 0;
+    state.resumed = 1;
+    wake();
+  }
   errno = saved;
 }
 

@@ -227,7 +227,10 @@ std::string VtScreen::differencesFrom(const Screen& screen) const {
     for (int x = 1; x <= screenColumns; ++x) {
       const Cell& c = cell(x, y);
       const common::Cell& m = screen.cell(x, y);
-      if (c.ch != m.ch || pcAttribute(c) != m.attr.value) {
+      // A blank the terminal erased itself keeps only a background.
+      const bool erasedBlank = c.ch == U' ' && m.ch == U' ' && c.fg < 0 && c.bg >= 0 && !c.blink;
+      const bool same = erasedBlank ? c.bg == ansiToPc[m.attr.background()] : pcAttribute(c) == m.attr.value;
+      if (c.ch != m.ch || !same) {
         if (++reported <= 10) {
           char line[96];
           std::snprintf(line, sizeof line, "(%d,%d): terminal U+%04X attr %d, model U+%04X attr %d\n", x, y,

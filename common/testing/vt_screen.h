@@ -36,7 +36,9 @@ class VtScreen {
   int rows() const { return rows_; }
 
   // Every difference between the top-left 80 x 25 cells and the model (and
-  // of the cursor), as readable lines; empty when they match.
+  // of the cursor), as readable lines; empty when they match. A blank cell
+  // the terminal erased itself (scrolled in) has no text colour and matches
+  // a blank of the same background.
   std::string differencesFrom(const Screen& screen) const;
 
   // The PC attribute a cell shows, or -1 when a colour is the terminal's default.

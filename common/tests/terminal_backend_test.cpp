@@ -260,5 +260,23 @@ TEST(TerminalSession, TerminationSignalRestoresTheTerminalAndEndsTheProcess) {
   }
 }
 
+TEST(TerminalSession, CtrlZWithoutJobControlKeepsTheProgramRunningInRawMode) {
+  Pty pty;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();  // an orphaned process group: the system will not stop it
+    TerminalSession session(pty.slave, pty.slave);
+    ::raise(SIGTSTP);
+    termios now{};
+    ::tcgetattr(pty.slave, &now);
+    const bool raw = (now.c_lflag & ICANON) == 0;
+    std::_Exit(raw && !session.outputSuspended() && session.takeResume() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "raw mode back, drawing on, a redraw requested";
+}
+
 }  // namespace
 }  // namespace common::posix
