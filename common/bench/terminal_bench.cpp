@@ -26,7 +26,10 @@ using namespace common;
 // Counts the bytes each present sends to the terminal.
 class CountingTerminal : public Terminal {
  public:
-  void present(Screen& screen) override { last = renderer.render(screen).size(); total += last; }
+  void present(Screen& screen) override {
+    last = renderer.render(screen).size();
+    total += last;
+  }
   posix::ScreenRenderer renderer;
   std::size_t last = 0;
   std::size_t total = 0;

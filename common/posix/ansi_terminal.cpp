@@ -88,7 +88,8 @@ void AnsiTerminal::present(Screen& screen) {
 void AnsiTerminal::finish(Screen& screen) {
   if (finished_) return;
   present(screen);
-  if (!session_.outputSuspended()) send(tooSmall_ ? ScreenRenderer::plainEnd(screen) : ScreenRenderer::endSequence(screen));
+  if (!session_.outputSuspended())
+    send(tooSmall_ ? ScreenRenderer::plainEnd(screen) : ScreenRenderer::endSequence(screen));
   finished_ = true;
   session_.setLeaveSequence({});
   session_.restore();

@@ -9,35 +9,71 @@ constexpr unsigned char esc = 0x1B;
 Key tildeKey(int number, bool& known) {
   known = true;
   switch (number) {
-    case 1: case 7: return Key::extended(scan::home);
-    case 2: return Key::extended(scan::insert);
-    case 3: return Key::extended(scan::del);
-    case 4: case 8: return Key::extended(scan::end);
-    case 5: return Key::extended(scan::pageUp);
-    case 6: return Key::extended(scan::pageDown);
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+      return Key::extended(scan::home);
+    case 2:
+      return Key::extended(scan::insert);
+    case 3:
+      return Key::extended(scan::del);
+    case 4:
+    case 8:
+      return Key::extended(scan::end);
+    case 5:
+      return Key::extended(scan::pageUp);
+    case 6:
+      return Key::extended(scan::pageDown);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return Key::extended(static_cast<std::uint8_t>(scan::f1 + number - 11));
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return Key::extended(static_cast<std::uint8_t>(scan::f1 + 5 + number - 17));
-    case 23: return Key::extended(133);  // F11
-    case 24: return Key::extended(134);  // F12
-    default: known = false; return {};
+    case 23:
+      return Key::extended(133);  // F11
+    case 24:
+      return Key::extended(134);  // F12
+    default:
+      known = false;
+      return {};
   }
 }
 
 // Final bytes shared by the CSI and SS3 forms of the cursor keys and F1-F4.
 bool letterKey(unsigned char final, Key& key) {
   switch (final) {
-    case 'A': key = Key::extended(scan::up); return true;
-    case 'B': key = Key::extended(scan::down); return true;
-    case 'C': key = Key::extended(scan::right); return true;
-    case 'D': key = Key::extended(scan::left); return true;
-    case 'H': key = Key::extended(scan::home); return true;
-    case 'F': key = Key::extended(scan::end); return true;
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+      key = Key::extended(scan::up);
+      return true;
+    case 'B':
+      key = Key::extended(scan::down);
+      return true;
+    case 'C':
+      key = Key::extended(scan::right);
+      return true;
+    case 'D':
+      key = Key::extended(scan::left);
+      return true;
+    case 'H':
+      key = Key::extended(scan::home);
+      return true;
+    case 'F':
+      key = Key::extended(scan::end);
+      return true;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       key = Key::extended(static_cast<std::uint8_t>(scan::f1 + (final - 'P')));
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -63,10 +99,10 @@ void KeyDecoder::feed(unsigned char byte) {
       // forms, no surrogates, nothing beyond U+10FFFF.
       unsigned char low = 0x80, high = 0xBF;
       if (length_ == 1) {
-        if (code_ == 0x0 && needed_ == 2) low = 0xA0;        // E0
-        if (code_ == 0xD && needed_ == 2) high = 0x9F;       // ED
-        if (code_ == 0x0 && needed_ == 3) low = 0x90;        // F0
-        if (code_ == 0x4 && needed_ == 3) high = 0x8F;       // F4
+        if (code_ == 0x0 && needed_ == 2) low = 0xA0;   // E0
+        if (code_ == 0xD && needed_ == 2) high = 0x9F;  // ED
+        if (code_ == 0x0 && needed_ == 3) low = 0x90;   // F0
+        if (code_ == 0x4 && needed_ == 3) high = 0x8F;  // F4
       }
       if (byte < low || byte > high) {
         push(Key::character(0xFFFD));
@@ -137,8 +173,10 @@ void KeyDecoder::feed(unsigned char byte) {
       }
       return;
     case State::controlString:
-      if (byte == 0x07) state_ = State::ground;
-      else if (byte == esc) state_ = State::controlStringEscape;
+      if (byte == 0x07)
+        state_ = State::ground;
+      else if (byte == esc)
+        state_ = State::controlStringEscape;
       return;
     case State::controlStringEscape:
       state_ = byte == '\\' ? State::ground : State::controlString;
@@ -175,12 +213,25 @@ void KeyDecoder::ground(unsigned char byte) {
 
 void KeyDecoder::control(unsigned char byte) {
   switch (byte) {
-    case '\r': case '\n': push(Key::character(13)); return;
-    case 0x08: case 0x7F: push(Key::character(8)); return;
-    case 0x03: push(Key::breakKey()); return;
-    case esc: state_ = State::escape; return;
-    case 0x00: return;  // Ctrl-Space: #0 would read as the start of an extended key
-    default: push(Key::character(byte)); return;
+    case '\r':
+    case '\n':
+      push(Key::character(13));
+      return;
+    case 0x08:
+    case 0x7F:
+      push(Key::character(8));
+      return;
+    case 0x03:
+      push(Key::breakKey());
+      return;
+    case esc:
+      state_ = State::escape;
+      return;
+    case 0x00:
+      return;  // Ctrl-Space: #0 would read as the start of an extended key
+    default:
+      push(Key::character(byte));
+      return;
   }
 }
 

@@ -143,7 +143,8 @@ void ScreenRenderer::renderRow(const Screen& screen, int y) {
     const Cell& cell = row[x - 1];
     const char32_t ch = drawnCharacter(cell.ch);
     DrawnCell& f = front[x - 1];
-    if (f.ch == ch && (f.attr == cell.attr || (f.erased && ch == U' ' && f.attr.background() == cell.attr.background())))
+    if (f.ch == ch &&
+        (f.attr == cell.attr || (f.erased && ch == U' ' && f.attr.background() == cell.attr.background())))
       continue;
     moveTo(x, y, row);
     setAttribute(cell.attr);

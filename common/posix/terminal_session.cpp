@@ -187,11 +187,21 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
   for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
     const int signal = handledSignals[i];
     switch (signal) {
-      case SIGINT: install(signal, onInterrupt, SA_RESTART, &previousActions[i]); break;
-      case SIGWINCH: install(signal, onResize, SA_RESTART, &previousActions[i]); break;
-      case SIGTSTP: install(signal, onStop, SA_RESTART, &previousActions[i]); break;
-      case SIGCONT: install(signal, onContinue, SA_RESTART, &previousActions[i]); break;
-      default: install(signal, onTerminate, SA_RESETHAND | SA_NODEFER, &previousActions[i]); break;
+      case SIGINT:
+        install(signal, onInterrupt, SA_RESTART, &previousActions[i]);
+        break;
+      case SIGWINCH:
+        install(signal, onResize, SA_RESTART, &previousActions[i]);
+        break;
+      case SIGTSTP:
+        install(signal, onStop, SA_RESTART, &previousActions[i]);
+        break;
+      case SIGCONT:
+        install(signal, onContinue, SA_RESTART, &previousActions[i]);
+        break;
+      default:
+        install(signal, onTerminate, SA_RESETHAND | SA_NODEFER, &previousActions[i]);
+        break;
     }
   }
   static const bool registered = std::atexit(restoreAtExit) == 0;
@@ -216,7 +226,8 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
 
 TerminalSession::~TerminalSession() {
   restore();
-  for (std::size_t i = 0; i < std::size(handledSignals); ++i) ::sigaction(handledSignals[i], &previousActions[i], nullptr);
+  for (std::size_t i = 0; i < std::size(handledSignals); ++i)
+    ::sigaction(handledSignals[i], &previousActions[i], nullptr);
   ::sigaction(SIGPIPE, &previousPipeAction, nullptr);
   if (state.wakeRead >= 0) ::close(state.wakeRead);
   if (state.wakeWrite >= 0) ::close(state.wakeWrite);

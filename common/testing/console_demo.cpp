@@ -18,18 +18,30 @@ class ConsoleDemo {
 
   void run(const std::string& scenario) {
     console_.startConsole();
-    if (scenario == "colours") colours();
-    else if (scenario == "wrap") wrap();
-    else if (scenario == "scroll") scroll();
-    else if (scenario == "line") lineInput();
-    else if (scenario == "keys") keys();
-    else if (scenario == "wait") waitForKey();
-    else if (scenario == "count") count();
-    else if (scenario == "print") print();
-    else if (scenario == "error") error();
-    else if (scenario == "wide") wide();
-    else if (scenario == "ready") ready();
-    else console_.writeLine(U"unbekanntes Szenario");
+    if (scenario == "colours")
+      colours();
+    else if (scenario == "wrap")
+      wrap();
+    else if (scenario == "scroll")
+      scroll();
+    else if (scenario == "line")
+      lineInput();
+    else if (scenario == "keys")
+      keys();
+    else if (scenario == "wait")
+      waitForKey();
+    else if (scenario == "count")
+      count();
+    else if (scenario == "print")
+      print();
+    else if (scenario == "error")
+      error();
+    else if (scenario == "wide")
+      wide();
+    else if (scenario == "ready")
+      ready();
+    else
+      console_.writeLine(U"unbekanntes Szenario");
   }
 
  private:

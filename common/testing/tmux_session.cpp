@@ -162,9 +162,14 @@ bool TmuxSession::start(const std::vector<std::string>& argv) {
   command += " " + quote(TMUX_RUN) + " " + quote(dir_);
   for (const auto& a : argv) command += " " + quote(a);
   int status = 0;
-  std::vector<std::string> args = {"tmux", "-u", "-L", socket_, "-f", dir_ + "/tmux.conf", "new-session", "-d",
-                                   "-s", "main", "-x", std::to_string(options_.columns), "-y",
-                                   std::to_string(options_.rows), command};
+  std::vector<std::string> args = {"tmux",        "-u",
+                                   "-L",          socket_,
+                                   "-f",          dir_ + "/tmux.conf",
+                                   "new-session", "-d",
+                                   "-s",          "main",
+                                   "-x",          std::to_string(options_.columns),
+                                   "-y",          std::to_string(options_.rows),
+                                   command};
   runCommand(args, {}, &status);
   started_ = status == 0;
   return started_ && waitUntil([this] { return !readFile("pid").empty(); });

@@ -188,16 +188,29 @@ void VtScreen::csi(std::string_view params, char final) {
   auto clampY = [this](int y) { return y < 1 ? 1 : (y > rows_ ? rows_ : y); };
   pendingWrap_ = false;
   switch (final) {
-    case 'H': case 'f':
+    case 'H':
+    case 'f':
       y_ = clampY(orDefault(n, 0, 1));
       x_ = clampX(orDefault(n, 1, 1));
       break;
-    case 'G': x_ = clampX(orDefault(n, 0, 1)); break;
-    case 'C': x_ = clampX(x_ + orDefault(n, 0, 1)); break;
-    case 'D': x_ = clampX(x_ - orDefault(n, 0, 1)); break;
-    case 'A': y_ = clampY(y_ - orDefault(n, 0, 1)); break;
-    case 'B': y_ = clampY(y_ + orDefault(n, 0, 1)); break;
-    case 'm': sgr(params); break;
+    case 'G':
+      x_ = clampX(orDefault(n, 0, 1));
+      break;
+    case 'C':
+      x_ = clampX(x_ + orDefault(n, 0, 1));
+      break;
+    case 'D':
+      x_ = clampX(x_ - orDefault(n, 0, 1));
+      break;
+    case 'A':
+      y_ = clampY(y_ - orDefault(n, 0, 1));
+      break;
+    case 'B':
+      y_ = clampY(y_ + orDefault(n, 0, 1));
+      break;
+    case 'm':
+      sgr(params);
+      break;
     case 'r':
       top_ = orDefault(n, 0, 1);
       bottom_ = orDefault(n, 1, rows_);

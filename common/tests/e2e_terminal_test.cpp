@@ -151,11 +151,11 @@ TEST(TerminalEndToEnd, KeysGiveTheirCodes) {
     const char* shown;
   };
   const Press presses[] = {
-      {"F1", "#0 #59"},     {"F2", "#0 #60"},    {"F3", "#0 #61"},    {"F4", "#0 #62"},   {"F5", "#0 #63"},
-      {"F6", "#0 #64"},     {"F7", "#0 #65"},    {"F8", "#0 #66"},    {"F9", "#0 #67"},   {"F10", "#0 #68"},
-      {"Home", "#0 #71"},   {"Up", "#0 #72"},    {"PPage", "#0 #73"}, {"Left", "#0 #75"}, {"Right", "#0 #77"},
-      {"End", "#0 #79"},    {"Down", "#0 #80"},  {"NPage", "#0 #81"}, {"IC", "#0 #82"},   {"DC", "#0 #83"},
-      {"BSpace", "#8"},     {"Enter", "#13"},    {"Tab", "#9"},       {"ä", "#228"},      {"Escape", "#27"},
+      {"F1", "#0 #59"},   {"F2", "#0 #60"},   {"F3", "#0 #61"},    {"F4", "#0 #62"},   {"F5", "#0 #63"},
+      {"F6", "#0 #64"},   {"F7", "#0 #65"},   {"F8", "#0 #66"},    {"F9", "#0 #67"},   {"F10", "#0 #68"},
+      {"Home", "#0 #71"}, {"Up", "#0 #72"},   {"PPage", "#0 #73"}, {"Left", "#0 #75"}, {"Right", "#0 #77"},
+      {"End", "#0 #79"},  {"Down", "#0 #80"}, {"NPage", "#0 #81"}, {"IC", "#0 #82"},   {"DC", "#0 #83"},
+      {"BSpace", "#8"},   {"Enter", "#13"},   {"Tab", "#9"},       {"ä", "#228"},      {"Escape", "#27"},
   };
   int row = 1;
   for (const Press& p : presses) {
@@ -222,7 +222,8 @@ TEST(TerminalEndToEnd, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedraws) {
   ASSERT_TRUE(tmux.waitForText("xyz"));
   tmux.signalProgram(SIGCONT);
   ASSERT_TRUE(tmux.waitUntil([&] { return tmux.screenText().find("xyz") == std::string::npos; }))
-      << "the whole screen is drawn again\n" << tmux.screenText();
+      << "the whole screen is drawn again\n"
+      << tmux.screenText();
   // The x typed meanwhile is read as a key without Enter once raw mode is
   // back; another key in case the terminal dropped it.
   tmux.sendKeys({"k"});

@@ -49,11 +49,10 @@ TEST(ScreenRenderer, PaletteMapsToTheSixteenAnsiColours) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0x07, "37;40"}, {0x00, "30;40"}, {0x01, "34;40"}, {0x02, "32;40"}, {0x03, "36;40"},
-      {0x04, "31;40"}, {0x05, "35;40"}, {0x06, "33;40"}, {0x08, "90;40"}, {0x09, "94;40"},
-      {0x0A, "92;40"}, {0x0B, "96;40"}, {0x0C, "91;40"}, {0x0D, "95;40"}, {0x0E, "93;40"},
-      {0x0F, "97;40"}, {0x1E, "93;44"}, {0x61, "34;43"}, {0x70, "30;47"}, {0x3C, "91;46"},
-      {0xCE, "93;41;5"}, {0x87, "37;40;5"},
+      {0x07, "37;40"}, {0x00, "30;40"}, {0x01, "34;40"},   {0x02, "32;40"},   {0x03, "36;40"}, {0x04, "31;40"},
+      {0x05, "35;40"}, {0x06, "33;40"}, {0x08, "90;40"},   {0x09, "94;40"},   {0x0A, "92;40"}, {0x0B, "96;40"},
+      {0x0C, "91;40"}, {0x0D, "95;40"}, {0x0E, "93;40"},   {0x0F, "97;40"},   {0x1E, "93;44"}, {0x61, "34;43"},
+      {0x70, "30;47"}, {0x3C, "91;46"}, {0xCE, "93;41;5"}, {0x87, "37;40;5"},
   };
   for (const Case& c : cases) EXPECT_EQ(ScreenRenderer::sgrParameters(Attribute{c.attr}), c.sgr) << int(c.attr);
 }
@@ -75,13 +74,28 @@ TEST(ScreenRenderer, RandomEditsKeepTerminalAndModelEqual) {
     Drawing d(run % 2 ? 80 : 100, run % 3 ? 25 : 31);  // also on a larger terminal
     for (int step = 0; step < 200; ++step) {
       switch (random() % 9) {
-        case 0: d.screen.gotoXY(int(random() % 80) + 1, int(random() % 25) + 1); break;
-        case 1: d.screen.setTextColor(int(random() % 32)); break;
-        case 2: d.screen.setTextBackground(int(random() % 8)); break;
-        case 3: d.screen.write(U'\r'); d.screen.write(U'\n'); break;
-        case 4: d.screen.clearToEndOfLine(); break;
-        case 5: if (random() % 20 == 0) d.screen.clearScreen(); break;
-        case 6: d.screen.eraseBack(); break;
+        case 0:
+          d.screen.gotoXY(int(random() % 80) + 1, int(random() % 25) + 1);
+          break;
+        case 1:
+          d.screen.setTextColor(int(random() % 32));
+          break;
+        case 2:
+          d.screen.setTextBackground(int(random() % 8));
+          break;
+        case 3:
+          d.screen.write(U'\r');
+          d.screen.write(U'\n');
+          break;
+        case 4:
+          d.screen.clearToEndOfLine();
+          break;
+        case 5:
+          if (random() % 20 == 0) d.screen.clearScreen();
+          break;
+        case 6:
+          d.screen.eraseBack();
+          break;
         default: {
           const int count = int(random() % 100);
           for (int i = 0; i < count; ++i) d.screen.write(letters[random() % letters.size()]);
@@ -160,7 +174,10 @@ TEST(ScreenRenderer, NoControlCharacterFromTheModelReachesTheTerminal) {
   Drawing d;
   // Whatever a program writes, the terminal sees only the backend's own
   // sequences: C0 and C1 controls as '?', nothing interpreted.
-  writeAll(d.screen, U"a\x1b[31mb\x07\x9b" U"2Jc\x85\x90\x9d" U"d\x7f");
+  writeAll(d.screen,
+           U"a\x1b[31mb\x07\x9b"
+           U"2Jc\x85\x90\x9d"
+           U"d\x7f");
   d.present();
   EXPECT_TRUE(d.terminal.problems.empty()) << d.terminal.problems.front();
   std::u32string shown;
@@ -219,7 +236,8 @@ TEST(ScreenRenderer, SizeNoticeFitsTheSmallTerminal) {
     EXPECT_TRUE(terminal.problems.empty()) << columns << "x" << rows << ": " << terminal.problems.front();
     std::u32string first;
     for (int x = 1; x <= columns; ++x) first.push_back(terminal.cell(x, 1).ch);
-    EXPECT_EQ(first.substr(0, std::min(columns, 26)), std::u32string(U"Das Terminal ist zu klein ").substr(0, std::min(columns, 26)));
+    EXPECT_EQ(first.substr(0, std::min(columns, 26)),
+              std::u32string(U"Das Terminal ist zu klein ").substr(0, std::min(columns, 26)));
   }
   VtScreen terminal(60, 20);
   terminal.feed(ScreenRenderer::sizeNotice(60, 20));

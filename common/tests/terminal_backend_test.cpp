@@ -195,8 +195,8 @@ TEST(TerminalKeys, StreamKeysThenEndOfInputForEver) {
   TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::stream, session);
   pipe.send("20\r\n\xC3\xA4\x1b[A\x1b");
   pipe.end();
-  const Key expected[] = {Key::character(U'2'), Key::character(U'0'), Key::character(13), Key::character(0xE4),
-                          Key::extended(scan::up), Key::character(27)};
+  const Key expected[] = {Key::character(U'2'), Key::character(U'0'),    Key::character(13),
+                          Key::character(0xE4), Key::extended(scan::up), Key::character(27)};
   for (const Key& e : expected) {
     const Key k = keys.next();
     EXPECT_EQ(k.kind, e.kind);
@@ -256,7 +256,9 @@ TEST(TerminalSession, TerminationSignalRestoresTheTerminalAndEndsTheProcess) {
     termios after{};
     ::tcgetattr(pty.slave, &after);
     EXPECT_TRUE(sameModes(before, after)) << signal;
-    EXPECT_EQ(pty.drain(), "\x18" "BYE");
+    EXPECT_EQ(pty.drain(),
+              "\x18"
+              "BYE");
   }
 }
 

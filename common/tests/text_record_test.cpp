@@ -42,7 +42,8 @@ TEST(TextRecord, FinalScreenRightTrimmedWithoutTrailingEmptyRows) {
     t.console.writeLine();
     t.console.gotoXY(10, 4);
     t.console.write(U"n =    20  äöü");
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(t.record(), "Binomialverteilung\n\n\n         n =    20  äöü\n");
 }
 
@@ -94,7 +95,8 @@ TEST(TextRecord, InputEndAndErrorLineAreInTheRecord) {
     ended.console.skipRestOfLine();
     ended.console.write(U"Noch eine: ");
     ended.console.readInteger();
-  }), inputEndedExitCode);
+  }),
+            inputEndedExitCode);
   EXPECT_EQ(ended.record(), "Zahl: 12\nNoch eine:\nDie Eingabe ist zu Ende, bevor das Programm fertig war.\n");
 
   RecordedConsole malformed("0,5\r");
