@@ -55,7 +55,11 @@ void TextRecordTerminal::attach(Screen& screen) {
 }
 
 TextRecordTerminal::~TextRecordTerminal() {
-  if (screen_) screen_->setListener(nullptr);
+  if (!screen_) return;
+  // A program that ended without the console's finish still leaves its
+  // final screen in the record.
+  finish(*screen_);
+  screen_->setListener(nullptr);
 }
 
 void TextRecordTerminal::flush() {

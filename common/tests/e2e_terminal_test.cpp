@@ -117,6 +117,26 @@ TEST(TerminalEndToEnd, WrapAtColumnEightyAndScrollFromRowTwentyFive) {
   EXPECT_EQ(scrolling.waitForExit(), 0);
 }
 
+TEST(TerminalEndToEnd, LargerTerminalShowsTheScreenInItsTopLeftCorner) {
+  TmuxSession::Options options;
+  options.columns = 100;
+  options.rows = 30;
+  TmuxSession tmux(options);
+  ASSERT_TRUE(tmux.start({demo, "wrap"}));
+  ASSERT_TRUE(tmux.waitForText("Ende")) << tmux.screenText();
+  // Wrapped at column 80, scrolled within rows 1 to 25.
+  EXPECT_EQ(tmux.row(2), std::string(74, ' ') + "ABCDEF");
+  EXPECT_EQ(tmux.row(3), "GHIJ");
+  EXPECT_EQ(tmux.row(24), std::string(79, ' ') + "Z");
+  EXPECT_EQ(tmux.row(25), "Ende");
+  for (int y = 26; y <= 30; ++y) EXPECT_EQ(tmux.row(y), "") << y;
+  EXPECT_EQ(tmux.attributeRuns(1), "07*80 --*20");
+  tmux.sendKeys({"Enter"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_EQ(tmux.cursor(), std::make_pair(1, 26));
+  expectTerminalRestored(tmux);
+}
+
 TEST(TerminalEndToEnd, LineInputWithUmlautsBackspaceAndEsc) {
   TmuxSession tmux;
   ASSERT_TRUE(tmux.start({demo, "line"}));
