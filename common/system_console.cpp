@@ -1,34 +1,57 @@
-// Provisional: keys from the standard input byte stream, no screen output,
-// printing discarded. The real terminal backend replaces this file.
+// Standard input and output decide the backends: a terminal on standard
+// output gets the drawn screen, anything else the plain-text record; keys
+// come from the raw terminal or from the byte stream.
 #include "common/system_console.h"
 
 #include <unistd.h>
 
+#include "common/posix/ansi_terminal.h"
+#include "common/posix/spooler_printer.h"
+#include "common/posix/terminal_keys.h"
+#include "common/posix/terminal_session.h"
+#include "common/posix/text_record.h"
+
 namespace common {
-namespace {
-
-class StdinKeys : public KeySource {
- public:
-  Key next() override {
-    unsigned char byte;
-    if (::read(0, &byte, 1) != 1) return Key::endOfInput();
-    if (byte == '\n') return Key::character(U'\r');
-    return Key::character(byte);
-  }
-};
-
-}  // namespace
 
 struct SystemConsole::Parts {
-  StdinKeys keys;
-  NullTerminal terminal;
-  CapturePrinter printer;
-  Console console{keys, terminal, printer};
+  Parts()
+      : keys(STDIN_FILENO,
+             session.inputIsTerminal() ? posix::KeyDecoder::LineEnds::terminal : posix::KeyDecoder::LineEnds::stream,
+             session) {
+    if (session.outputIsTerminal()) {
+      auto ansi = std::make_unique<posix::AnsiTerminal>(STDOUT_FILENO, session);
+      keys.setDisplay(ansi.get());
+      ansiTerminal = ansi.get();
+      terminal = std::move(ansi);
+    } else {
+      terminal = std::make_unique<posix::TextRecordTerminal>(STDOUT_FILENO);
+    }
+    console = std::make_unique<Console>(keys, *terminal, printer);
+    if (ansiTerminal)
+      ansiTerminal->attach(console->screen());
+    else
+      static_cast<posix::TextRecordTerminal&>(*terminal).attach(console->screen());
+  }
+
+  posix::TerminalSession session{STDIN_FILENO, STDOUT_FILENO};
+  posix::TerminalKeys keys;
+  posix::SpoolerPrinter printer;
+  // Declared before the terminal, so that it is destroyed after it.
+  std::unique_ptr<Console> console;
+  std::unique_ptr<Terminal> terminal;
+  posix::AnsiTerminal* ansiTerminal = nullptr;
 };
 
 SystemConsole::SystemConsole() : parts_(std::make_unique<Parts>()) {}
+
 SystemConsole::~SystemConsole() = default;
-Console& SystemConsole::console() { return parts_->console; }
-int SystemConsole::run(const std::function<void()>& body) { return parts_->console.run(body); }
+
+Console& SystemConsole::console() { return *parts_->console; }
+
+int SystemConsole::run(const std::function<void()>& body) {
+  const int code = parts_->console->run(body);
+  parts_->session.restore();
+  return code;
+}
 
 }  // namespace common

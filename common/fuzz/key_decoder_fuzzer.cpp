@@ -1,0 +1,35 @@
+// Arbitrary terminal bytes, cut into reads at arbitrary points with Esc
+// timeouts in between: no crash, no sanitizer report, and every key is one
+// the console can take (no #0 character that would read as a scan code, no
+// surrogate or value beyond Unicode, scan codes only from the known set).
+#include <cstddef>
+#include <cstdint>
+
+#include "common/posix/key_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace common;
+  if (size == 0) return 0;
+  posix::KeyDecoder decoder(data[0] & 1 ? posix::KeyDecoder::LineEnds::stream : posix::KeyDecoder::LineEnds::terminal);
+  const std::uint8_t cuts = data[0];
+  for (std::size_t i = 1; i < size; ++i) {
+    decoder.feed(data[i]);
+    if (((cuts >> (i % 8)) & 1) && data[i] % 7 == 0) decoder.timeout();
+    while (decoder.hasKey()) {
+      const Key key = decoder.take();
+      if (key.kind == Key::Kind::character) {
+        if (key.ch == 0 || key.ch > 0x10FFFF || (key.ch >= 0xD800 && key.ch < 0xE000)) __builtin_trap();
+      } else if (key.kind == Key::Kind::extended) {
+        const auto c = key.scanCode;
+        const bool known = c == 15 || (c >= 59 && c <= 68) || c == 71 || c == 72 || c == 73 || c == 75 || c == 77 ||
+                           c == 79 || c == 80 || c == 81 || c == 82 || c == 83 || c == 133 || c == 134;
+        if (!known) __builtin_trap();
+      } else if (key.kind == Key::Kind::endOfInput) {
+        __builtin_trap();
+      }
+    }
+  }
+  decoder.timeout();
+  if (decoder.waiting()) __builtin_trap();
+  return 0;
+}

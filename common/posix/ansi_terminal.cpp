@@ -1,0 +1,98 @@
+#include "common/posix/ansi_terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace common::posix {
+
+void AnsiTerminal::measure() {
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+    tooSmall_ = columns_ < screenColumns || rows_ < screenRows;
+  } else {
+    tooSmall_ = false;  // a terminal that does not say its size is taken as large enough
+  }
+}
+
+void AnsiTerminal::send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{fd_, POLLOUT, 0};
+      ::poll(&out, 1, -1);
+    } else {
+      return;  // the terminal is gone; the program ends at its next key read
+    }
+  }
+  bytesWritten_ += done;
+}
+
+void AnsiTerminal::attach(Screen& screen) {
+  screen_ = &screen;
+  measure();
+  present(screen);
+}
+
+void AnsiTerminal::update() {
+  if (screen_) present(*screen_);
+}
+
+void AnsiTerminal::present(Screen& screen) {
+  if (finished_) {
+    screen.markPresented();
+    return;
+  }
+  const bool resized = session_.takeResize();
+  const bool resumed = session_.takeResume();
+  if (resized || resumed) {
+    measure();
+    renderer_.invalidate();
+    noticeShown_ = false;
+  }
+  if (session_.outputSuspended()) {
+    renderer_.invalidate();
+    screen.markPresented();
+    return;
+  }
+  if (tooSmall_) {
+    if (!noticeShown_) {
+      send(ScreenRenderer::sizeNotice(columns_, rows_));
+      noticeShown_ = true;
+      // Ctrl-Z or an ending program must not put its prompt into the notice.
+      session_.setLeaveSequence("\x1b[0m\x1b[?7h\x1b[H\x1b[2J");
+      lastUsedRow_ = -1;
+    }
+    renderer_.invalidate();
+    screen.markPresented();
+    return;
+  }
+  const std::string& bytes = renderer_.render(screen);
+  if (!bytes.empty()) send(bytes);
+  const int last = ScreenRenderer::lastUsedRow(screen);
+  if (last != lastUsedRow_) {
+    lastUsedRow_ = last;
+    session_.setLeaveSequence(ScreenRenderer::endSequence(screen));
+  }
+}
+
+void AnsiTerminal::finish(Screen& screen) {
+  if (finished_) return;
+  present(screen);
+  if (!session_.outputSuspended())
+    send(tooSmall_ ? ScreenRenderer::plainEnd(screen) : ScreenRenderer::endSequence(screen));
+  finished_ = true;
+  session_.setLeaveSequence({});
+  session_.restore();
+}
+
+}  // namespace common::posix

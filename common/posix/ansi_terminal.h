@@ -1,0 +1,55 @@
+// The screen on a real terminal: the renderer's bytes written with one
+// write() per flush, redrawn in full after a resize or a resume.
+//
+// A terminal smaller than 80 x 25 cannot show the screen without losing
+// rows or wrapping them, and the programs' prompts sit in rows 24 and 25.
+// So while it is too small the terminal shows a German notice asking for a
+// larger window, nothing of the screen is drawn and key reads wait (Ctrl-C
+// still ends the program); as soon as the window is large enough the whole
+// screen is drawn and the program goes on. A program that ends meanwhile
+// leaves its rows as plain lines, which the terminal wraps as it can.
+#pragma once
+
+#include <string>
+
+#include "common/posix/screen_renderer.h"
+#include "common/posix/terminal_keys.h"
+#include "common/posix/terminal_session.h"
+#include "common/terminal.h"
+
+namespace common::posix {
+
+class AnsiTerminal : public Terminal, public TerminalKeys::Display {
+ public:
+  AnsiTerminal(int fd, TerminalSession& session) : fd_(fd), session_(session) {}
+
+  // Takes the screen over: clears the terminal and draws the (blank) model.
+  void attach(Screen& screen);
+  void present(Screen& screen) override;
+  void finish(Screen& screen) override;
+
+  void update() override;
+  bool acceptingKeys() const override { return !tooSmall_; }
+
+  bool tooSmall() const { return tooSmall_; }
+  // Bytes written so far (benchmarks).
+  std::size_t bytesWritten() const { return bytesWritten_; }
+
+ private:
+  void measure();
+  void send(const std::string& bytes);
+
+  int fd_;
+  TerminalSession& session_;
+  Screen* screen_ = nullptr;
+  ScreenRenderer renderer_;
+  bool tooSmall_ = false;
+  bool noticeShown_ = false;
+  bool finished_ = false;
+  int columns_ = 0;
+  int rows_ = 0;
+  int lastUsedRow_ = -1;
+  std::size_t bytesWritten_ = 0;
+};
+
+}  // namespace common::posix

@@ -1,0 +1,17 @@
+// How many terminal cells a character takes. The screen grid needs exactly
+// one per cell: a character that takes none (combining marks, format
+// characters) or two (East Asian wide forms, most emoji) is drawn as a
+// replacement, so that it cannot shift the rest of the row.
+#pragma once
+
+namespace common::posix {
+
+// 1 for an ordinary character, 0 or 2 for zero-width and wide ones, -1 for
+// control and unassigned characters.
+int cellWidth(char32_t ch);
+
+// What to draw for a cell: the character itself when it takes one cell,
+// otherwise '?'.
+inline char32_t drawnCharacter(char32_t ch) { return cellWidth(ch) == 1 ? ch : U'?'; }
+
+}  // namespace common::posix

@@ -1,0 +1,242 @@
+#include "common/posix/screen_renderer.h"
+
+#include <algorithm>
+
+#include "common/posix/char_width.h"
+#include "common/text.h"
+
+namespace common::posix {
+namespace {
+
+// PC colour number (0-7) -> ANSI colour number: blue and red, cyan and
+// brown (yellow) swap places.
+constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void appendNumber(std::string& out, int n) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+void appendCup(std::string& out, int x, int y) {
+  out += "\x1b[";
+  if (x == 1 && y == 1) {
+    out += 'H';
+    return;
+  }
+  appendNumber(out, y);
+  if (x != 1) {
+    out += ';';
+    appendNumber(out, x);
+  }
+  out += 'H';
+}
+
+bool looksBlank(const Cell& c) { return c.ch == U' ' && c.attr.background() == 0 && !c.attr.blink(); }
+
+}  // namespace
+
+std::string ScreenRenderer::sgrParameters(Attribute attr) {
+  std::string p;
+  const int fg = attr.foreground();
+  appendNumber(p, (fg >= 8 ? 90 : 30) + ansiColour[fg & 7]);
+  p += ';';
+  appendNumber(p, 40 + ansiColour[attr.background()]);
+  if (attr.blink()) p += ";5";
+  return p;
+}
+
+void ScreenRenderer::invalidate() {
+  for (auto& row : front_) row.fill(DrawnCell{});
+  cleared_ = false;
+  attrKnown_ = false;
+  cursorX_ = cursorY_ = 0;
+}
+
+void ScreenRenderer::setAttribute(Attribute attr) {
+  if (attrKnown_ && attr == attr_) return;
+  std::string p;
+  if (!attrKnown_) {
+    p = "0;" + sgrParameters(attr);
+  } else {
+    auto add = [&p](int n) {
+      if (!p.empty()) p += ';';
+      appendNumber(p, n);
+    };
+    if (attr.foreground() != attr_.foreground())
+      add((attr.foreground() >= 8 ? 90 : 30) + ansiColour[attr.foreground() & 7]);
+    if (attr.background() != attr_.background()) add(40 + ansiColour[attr.background()]);
+    if (attr.blink() != attr_.blink()) add(attr.blink() ? 5 : 25);
+  }
+  out_ += "\x1b[";
+  out_ += p;
+  out_ += 'm';
+  attr_ = attr;
+  attrKnown_ = true;
+}
+
+void ScreenRenderer::moveTo(int x, int y, const Row& row) {
+  if (cursorX_ == x && cursorY_ == y) return;
+  std::string move;
+  if (cursorY_ == y && cursorX_ != 0) {
+    if (x == 1) {
+      move = "\r";
+    } else if (x > cursorX_) {
+      move = "\x1b[";
+      if (x - cursorX_ > 1) appendNumber(move, x - cursorX_);
+      move += 'C';
+    } else {
+      move = "\x1b[";
+      if (cursorX_ - x > 1) appendNumber(move, cursorX_ - x);
+      move += 'D';
+    }
+    if (x != 1) {
+      std::string absolute = "\x1b[";
+      appendNumber(absolute, x);
+      absolute += 'G';
+      if (absolute.size() < move.size()) move = absolute;
+    }
+    // Writing the unchanged cells in between again, in the current
+    // attribute, can be shorter than a move.
+    if (x > cursorX_ && x - cursorX_ <= 4 && attrKnown_) {
+      std::string gap;
+      bool usable = true;
+      for (int i = cursorX_; i < x && usable; ++i) {
+        const DrawnCell& f = front_[y - 1][i - 1];
+        usable = f.ch != 0 && row[i - 1].attr == attr_ && f.ch == drawnCharacter(row[i - 1].ch);
+        appendUtf8(gap, f.ch);
+      }
+      if (usable && gap.size() <= move.size()) {
+        move = gap;
+        for (int i = cursorX_; i < x; ++i) front_[y - 1][i - 1] = DrawnCell{front_[y - 1][i - 1].ch, attr_, false};
+      }
+    }
+  } else {
+    appendCup(move, x, y);
+  }
+  out_ += move;
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+void ScreenRenderer::scrollUp(int count, Attribute fill) {
+  // Only rows 1 to 25 move, also on a taller terminal; the line feeds at
+  // the bottom margin scroll the region, and the rows that come in are
+  // blank in the background of the attribute set before them.
+  out_ += "\x1b[1;25r\x1b[25H";
+  setAttribute(fill);
+  out_.append(static_cast<std::size_t>(count), '\n');
+  std::move(front_.begin() + count, front_.end(), front_.begin());
+  for (int y = screenRows - count; y < screenRows; ++y) front_[y].fill(DrawnCell{U' ', fill, true});
+  cursorX_ = 1;
+  cursorY_ = screenRows;
+}
+
+void ScreenRenderer::renderRow(const Screen& screen, int y) {
+  const Row& row = screen.row(y);
+  auto& front = front_[y - 1];
+  for (int x = 1; x <= screenColumns; ++x) {
+    const Cell& cell = row[x - 1];
+    const char32_t ch = drawnCharacter(cell.ch);
+    DrawnCell& f = front[x - 1];
+    if (f.ch == ch &&
+        (f.attr == cell.attr || (f.erased && ch == U' ' && f.attr.background() == cell.attr.background())))
+      continue;
+    moveTo(x, y, row);
+    setAttribute(cell.attr);
+    appendUtf8(out_, ch);
+    f = DrawnCell{ch, cell.attr, false};
+    // After column 80 terminals differ (pending wrap, or column 81 on a
+    // wider one): the next output moves explicitly.
+    cursorX_ = x < screenColumns ? x + 1 : 0;
+  }
+}
+
+const std::string& ScreenRenderer::render(Screen& screen) {
+  out_.clear();
+  bool all = false;
+  if (!cleared_) {
+    // Default colours for the parts of a larger terminal outside the screen.
+    out_ += "\x1b[0m\x1b[r\x1b[?7l\x1b[H\x1b[2J";
+    cleared_ = true;
+    attrKnown_ = false;
+    cursorX_ = cursorY_ = 1;
+    all = true;
+  } else if (const int scrolled = screen.scrolledSincePresent(); scrolled > 0) {
+    if (scrolled >= screenRows) {
+      for (auto& row : front_) row.fill(DrawnCell{});
+      all = true;
+    } else {
+      // The new rows are blank in the attribute current at the scroll; the
+      // last cell of the bottom row most likely still shows it.
+      scrollUp(scrolled, screen.cell(screenColumns, screenRows).attr);
+    }
+  }
+  for (int y = 1; y <= screenRows; ++y)
+    if (all || screen.rowDirty(y)) renderRow(screen, y);
+  moveTo(screen.whereX(), screen.whereY(), screen.row(screen.whereY()));
+  screen.markPresented();
+  return out_;
+}
+
+int ScreenRenderer::lastUsedRow(const Screen& screen) {
+  for (int y = screenRows; y >= 1; --y) {
+    const Row& row = screen.row(y);
+    if (!std::all_of(row.begin(), row.end(), looksBlank)) return y;
+  }
+  return 0;
+}
+
+std::string ScreenRenderer::endSequence(const Screen& screen) {
+  std::string out = "\x1b[0m\x1b[r\x1b[?7h";
+  const int last = lastUsedRow(screen);
+  if (last == 0) {
+    out += "\x1b[H";
+  } else {
+    appendCup(out, 1, last);
+    out += "\r\n";
+  }
+  // The rows below are the shell's: its default colours, not the program's.
+  out += "\x1b[J";
+  return out;
+}
+
+std::string ScreenRenderer::sizeNotice(int columns, int rows) {
+  std::string size;
+  appendNumber(size, columns);
+  size += " x ";
+  appendNumber(size, rows);
+  const std::u32string lines[] = {
+      U"Das Terminal ist zu klein (" + fromUtf8(size) + U").",
+      U"Das Programm braucht 80 x 25 Zeichen.",
+      U"Bitte das Fenster vergrößern.",
+  };
+  std::string out = "\x1b[0m\x1b[r\x1b[?7l\x1b[H\x1b[2J";
+  int y = 1;
+  for (const auto& line : lines) {
+    if (y > rows) break;
+    appendCup(out, 1, y++);
+    out += toUtf8(std::u32string_view(line).substr(0, static_cast<std::size_t>(std::max(columns, 0))));
+  }
+  out += "\x1b[H";
+  return out;
+}
+
+std::string ScreenRenderer::plainEnd(const Screen& screen) {
+  std::string out = "\x1b[0m\x1b[r\x1b[?7h\x1b[H\x1b[2J";
+  const int last = lastUsedRow(screen);
+  for (int y = 1; y <= last; ++y) {
+    Text line;
+    for (const Cell& c : screen.row(y)) line.push_back(drawnCharacter(c.ch));
+    while (!line.empty() && line.back() == U' ') line.pop_back();
+    out += toUtf8(line);
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace common::posix

@@ -1,0 +1,72 @@
+// Draws the screen model on a VT100/xterm-style terminal by difference, in
+// the terminal's top-left 80 x 25 cells. It remembers what the terminal
+// shows and produces the bytes of one flush: only changed cells, explicit
+// cursor moves, colours as SGR sequences. It never lets the terminal wrap
+// (autowrap is off, and nothing is written after column 80 without a cursor
+// move) and scrolls only inside a scroll region of rows 1 to 25. A row that
+// scrolls in is blanked by the terminal in the current background colour
+// (as xterm, VTE, Konsole, tmux and the Linux console do), so that only its
+// characters need drawing. Pure: the caller writes the bytes.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "common/screen.h"
+
+namespace common::posix {
+
+class ScreenRenderer {
+ public:
+  ScreenRenderer() { invalidate(); }
+
+  // The terminal's contents are unknown (start, resume, resize): the next
+  // render clears it and draws every cell.
+  void invalidate();
+
+  // The bytes that bring the terminal to the model; the model is marked as
+  // presented. The terminal's cursor ends at the model's cursor.
+  const std::string& render(Screen& screen);
+
+  // The bytes that hand the terminal back: attributes reset, autowrap on,
+  // no scroll region, the cursor at the start of the row below the last row
+  // the program used (scrolling the terminal when that was its last row),
+  // and the rows from there on erased in the terminal's default colours.
+  static std::string endSequence(const Screen& screen);
+  // The last row showing anything but blanks on black (0 for none).
+  static int lastUsedRow(const Screen& screen);
+
+  // A terminal smaller than 80 x 25: a notice in its top-left corner, cut
+  // to its size.
+  static std::string sizeNotice(int columns, int rows);
+  // The end of a run on a terminal too small for the screen: the screen's
+  // rows up to the last used one as plain lines, which the terminal may
+  // wrap and scroll, then the cursor below them.
+  static std::string plainEnd(const Screen& screen);
+
+  // SGR parameters of a PC attribute ("37;40", "93;44;5").
+  static std::string sgrParameters(Attribute attr);
+
+ private:
+  void renderRow(const Screen& screen, int y);
+  void moveTo(int x, int y, const Row& row);
+  void setAttribute(Attribute attr);
+  void scrollUp(int count, Attribute fill);
+
+  struct DrawnCell {
+    char32_t ch = 0;  // 0: unknown
+    Attribute attr;
+    // Blanked by the terminal itself (a row scrolled in): only its
+    // background is known, which is all a blank cell shows.
+    bool erased = false;
+  };
+  std::array<std::array<DrawnCell, screenColumns>, screenRows> front_;
+  bool cleared_ = false;  // false: the terminal must be cleared first
+  bool attrKnown_ = false;
+  Attribute attr_;
+  int cursorX_ = 0;  // 0: unknown (also after column 80, whose wrap state differs between terminals)
+  int cursorY_ = 0;
+  std::string out_;
+};
+
+}  // namespace common::posix

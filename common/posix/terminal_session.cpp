@@ -1,0 +1,284 @@
+#include "common/posix/terminal_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+
+namespace common::posix {
+namespace {
+
+// Everything the handlers touch. Written by the program only while the
+// handlers cannot see a half-done change (flags are sig_atomic_t, the leave
+// sequence is double-buffered).
+struct State {
+  bool active = false;
+  int inputFd = -1;
+  int outputFd = -1;
+  bool inputTerminal = false;
+  bool outputTerminal = false;
+  termios original{};
+  termios raw{};
+  volatile sig_atomic_t rawActive = 0;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  volatile sig_atomic_t breakRequested = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t resumed = 0;
+  volatile sig_atomic_t suspended = 0;
+  volatile sig_atomic_t continues = 0;  // SIGCONTs seen
+  volatile sig_atomic_t child = 0;
+  static constexpr std::size_t leaveCapacity = 128;
+  char leave[2][leaveCapacity]{};
+  volatile sig_atomic_t leaveLength[2] = {0, 0};
+  volatile sig_atomic_t leaveIndex = 0;
+};
+
+State state;
+
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction previousActions[sizeof handledSignals / sizeof handledSignals[0]];
+struct sigaction previousPipeAction;
+
+void wake() {
+  if (state.wakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(state.wakeWrite, &byte, 1);
+  }
+}
+
+void writeFully(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+bool inForeground() {
+  const int fd = state.inputTerminal ? state.inputFd : state.outputFd;
+  return ::tcgetpgrp(fd) == ::getpgrp();
+}
+
+// Async-signal-safe: the leave sequence, then the original modes.
+void leaveTerminal(int when) {
+  if (state.outputTerminal) {
+    const int index = state.leaveIndex;
+    const auto length = static_cast<std::size_t>(state.leaveLength[index]);
+    if (length > 0) {
+      // CAN ends an escape sequence that a draw interrupted half way.
+      writeFully(state.outputFd, "\x18", 1);
+      writeFully(state.outputFd, state.leave[index], length);
+    }
+  }
+  if (state.rawActive) {
+    ::tcsetattr(state.inputFd, when, &state.original);
+    state.rawActive = 0;
+  }
+}
+
+void enterRaw() {
+  if (state.inputTerminal && ::tcsetattr(state.inputFd, TCSADRAIN, &state.raw) == 0) state.rawActive = 1;
+}
+
+void onInterrupt(int) {
+  const int saved = errno;
+  state.breakRequested = 1;
+  wake();
+  errno = saved;
+}
+
+void onResize(int) {
+  const int saved = errno;
+  state.resized = 1;
+  wake();
+  errno = saved;
+}
+
+void onTerminate(int signal) {
+  // The handler was reset on entry (SA_RESETHAND): raising again ends the
+  // process the way the signal would have.
+  if (state.child > 0) ::kill(static_cast<pid_t>(state.child), SIGTERM);
+  leaveTerminal(TCSANOW);
+  ::raise(signal);
+}
+
+void onContinue(int) {
+  const int saved = errno;
+  if (inForeground()) {
+    enterRaw();
+    state.suspended = 0;
+  }
+  state.resumed = 1;
+  state.continues = state.continues + 1;
+  wake();
+  errno = saved;
+}
+
+void onStop(int) {
+  const int saved = errno;
+  leaveTerminal(TCSADRAIN);
+  state.suspended = 1;
+  // Stop with the default action; SIGCONT's handler takes up from there.
+  struct sigaction ours;
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  const sig_atomic_t continuesBefore = state.continues;
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  if (state.continues == continuesBefore) {
+    // Not stopped: the system drops a stop of an orphaned process group (a
+    // program started without job control). Carry on as before.
+    enterRaw();
+    state.suspended = 0;
+    state.resumed = 1;
+    wake();
+  }
+  errno = saved;
+}
+
+void install(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, previous);
+}
+
+void restoreAtExit() {
+  if (state.active) leaveTerminal(TCSADRAIN);
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(int inputFd, int outputFd) {
+  if (state.active) throw std::logic_error("one terminal session at a time");
+  state = State{};
+  state.active = true;
+  state.inputFd = inputFd;
+  state.outputFd = outputFd;
+  state.inputTerminal = ::isatty(inputFd) == 1 && ::tcgetattr(inputFd, &state.original) == 0;
+  state.outputTerminal = ::isatty(outputFd) == 1;
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    state.wakeRead = pipeFds[0];
+    state.wakeWrite = pipeFds[1];
+  }
+
+  // A write to a reader that went away (the spooler, a closed pipe on
+  // standard output) must fail with EPIPE, not end the process.
+  install(SIGPIPE, SIG_IGN, 0, &previousPipeAction);
+  for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
+    const int signal = handledSignals[i];
+    switch (signal) {
+      case SIGINT:
+        install(signal, onInterrupt, SA_RESTART, &previousActions[i]);
+        break;
+      case SIGWINCH:
+        install(signal, onResize, SA_RESTART, &previousActions[i]);
+        break;
+      case SIGTSTP:
+        install(signal, onStop, SA_RESTART, &previousActions[i]);
+        break;
+      case SIGCONT:
+        install(signal, onContinue, SA_RESTART, &previousActions[i]);
+        break;
+      default:
+        install(signal, onTerminate, SA_RESETHAND | SA_NODEFER, &previousActions[i]);
+        break;
+    }
+  }
+  static const bool registered = std::atexit(restoreAtExit) == 0;
+  (void)registered;
+
+  if (state.inputTerminal) {
+    // Raw input: keys one by one without echo, no CR/LF translation, no
+    // flow control. The terminal still turns Ctrl-C into SIGINT and Ctrl-Z
+    // into SIGTSTP (ISIG stays on); Ctrl-\ is switched off so that it
+    // cannot end the program without the handlers.
+    state.raw = state.original;
+    state.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    state.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    state.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    state.raw.c_cflag = (state.raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+    state.raw.c_cc[VMIN] = 1;
+    state.raw.c_cc[VTIME] = 0;
+    state.raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    enterRaw();
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  restore();
+  for (std::size_t i = 0; i < std::size(handledSignals); ++i)
+    ::sigaction(handledSignals[i], &previousActions[i], nullptr);
+  ::sigaction(SIGPIPE, &previousPipeAction, nullptr);
+  if (state.wakeRead >= 0) ::close(state.wakeRead);
+  if (state.wakeWrite >= 0) ::close(state.wakeWrite);
+  state.wakeRead = state.wakeWrite = -1;
+  state.active = false;
+}
+
+bool TerminalSession::inputIsTerminal() const { return state.inputTerminal; }
+bool TerminalSession::outputIsTerminal() const { return state.outputTerminal; }
+
+void TerminalSession::restore() {
+  leaveTerminal(TCSADRAIN);
+  setLeaveSequence({});
+}
+
+int TerminalSession::wakeFd() const { return state.wakeRead; }
+
+void TerminalSession::drainWake() {
+  char buffer[64];
+  while (state.wakeRead >= 0 && ::read(state.wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool TerminalSession::takeBreak() {
+  if (!state.breakRequested) return false;
+  state.breakRequested = 0;
+  return true;
+}
+
+bool TerminalSession::takeResize() {
+  if (!state.resized) return false;
+  state.resized = 0;
+  return true;
+}
+
+bool TerminalSession::takeResume() {
+  if (!state.resumed) return false;
+  state.resumed = 0;
+  return true;
+}
+
+bool TerminalSession::outputSuspended() const { return state.suspended != 0; }
+
+void TerminalSession::setLeaveSequence(std::string_view bytes) {
+  const int next = 1 - state.leaveIndex;
+  const std::size_t length = std::min(bytes.size(), State::leaveCapacity);
+  if (length > 0) std::memcpy(state.leave[next], bytes.data(), length);
+  state.leaveLength[next] = static_cast<sig_atomic_t>(length);
+  state.leaveIndex = next;
+}
+
+void TerminalSession::setChildToCancel(pid_t pid) { state.child = static_cast<sig_atomic_t>(pid); }
+
+}  // namespace common::posix

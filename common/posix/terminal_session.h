@@ -1,0 +1,57 @@
+// The process's hold on its terminal: raw keyboard mode and the signal
+// handlers that keep the terminal in order on every way out.
+//
+// Signal handlers can reach only static state, so this is process-wide:
+// one session at a time. It owns the terminal modes (raw while the program
+// runs, the original ones back on a normal end, on Ctrl-Z and on SIGTERM,
+// SIGHUP, SIGQUIT and SIGABRT) and turns the asynchronous signals into
+// requests that the program takes up when it is ready: Ctrl-C (SIGINT), a
+// resized window (SIGWINCH) and a resumed process (SIGCONT). A self-pipe
+// becomes readable with each of them, so that a waiting key read wakes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string_view>
+
+namespace common::posix {
+
+class TerminalSession {
+ public:
+  // Raw mode for `inputFd` when it is a terminal. `outputFd` is where the
+  // handlers write the leave sequence (see setLeaveSequence).
+  TerminalSession(int inputFd, int outputFd);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  bool inputIsTerminal() const;
+  bool outputIsTerminal() const;
+
+  // Writes the leave sequence and puts the original terminal modes back.
+  // Idempotent; the destructor does it too.
+  void restore();
+
+  // Readable when a signal has arrived.
+  int wakeFd() const;
+  void drainWake();
+
+  // Requests recorded by the handlers; each take clears its request.
+  bool takeBreak();
+  bool takeResize();
+  bool takeResume();
+  // Stopped with Ctrl-Z and not yet back in the foreground: nothing may be
+  // drawn.
+  bool outputSuspended() const;
+
+  // The bytes that leave the terminal usable when the process stops or
+  // ends without its normal finish (attributes reset, cursor below the
+  // program's rows). Empty once the program has handed the terminal back.
+  void setLeaveSequence(std::string_view bytes);
+
+  // A child process (the print spooler) to kill when the process dies by a
+  // signal, so that no half report is printed; 0 for none.
+  static void setChildToCancel(pid_t pid);
+};
+
+}  // namespace common::posix

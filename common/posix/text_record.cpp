@@ -1,0 +1,88 @@
+#include "common/posix/text_record.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/text.h"
+
+namespace common::posix {
+namespace {
+
+bool blankRow(const Row& row) {
+  return std::all_of(row.begin(), row.end(), [](const Cell& c) { return c.ch == U' '; });
+}
+
+}  // namespace
+
+void TextRecord::addRow(const Row& row) {
+  if (formFeedDue_) {
+    pending_ += '\f';
+    formFeedDue_ = false;
+  }
+  std::size_t end = row.size();
+  while (end > 0 && row[end - 1].ch == U' ') --end;
+  for (std::size_t i = 0; i < end; ++i) appendUtf8(pending_, row[i].ch);
+  pending_ += '\n';
+  rowsSinceClear_ = true;
+}
+
+void TextRecord::addScreen(const std::array<Row, screenRows>& rows) {
+  int last = screenRows;
+  while (last > 0 && blankRow(rows[last - 1])) --last;
+  for (int y = 0; y < last; ++y) addRow(rows[y]);
+}
+
+void TextRecord::rowScrolledOff(const Row& row) { addRow(row); }
+
+void TextRecord::screenClearing(const std::array<Row, screenRows>& rows) {
+  addScreen(rows);
+  // Clearing a screen nobody wrote on starts no new page.
+  if (rowsSinceClear_) formFeedDue_ = true;
+  rowsSinceClear_ = false;
+}
+
+void TextRecord::finish(const Screen& screen) {
+  if (finished_) return;
+  finished_ = true;
+  addScreen(screen.rows());
+}
+
+void TextRecordTerminal::attach(Screen& screen) {
+  screen_ = &screen;
+  screen.setListener(&record_);
+}
+
+TextRecordTerminal::~TextRecordTerminal() {
+  if (!screen_) return;
+  // A program that ended without the console's finish still leaves its
+  // final screen in the record.
+  finish(*screen_);
+  screen_->setListener(nullptr);
+}
+
+void TextRecordTerminal::flush() {
+  std::string& text = record_.pending();
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a reader that went away: the program goes on without its record
+    done += static_cast<std::size_t>(n);
+  }
+  text.clear();
+}
+
+void TextRecordTerminal::present(Screen& screen) {
+  screen.markPresented();
+  if (!record_.pending().empty()) flush();
+}
+
+void TextRecordTerminal::finish(Screen& screen) {
+  screen.markPresented();
+  record_.finish(screen);
+  flush();
+}
+
+}  // namespace common::posix

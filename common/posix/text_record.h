@@ -1,0 +1,54 @@
+// The screen as a plain-text record, for standard output that is not a
+// terminal (a file or a pipe): every row as it leaves the screen (scrolled
+// off the top or cleared away), and at the end the rows of the final
+// screen. Rows are right-trimmed, the empty rows at the end of a screen are
+// left out, and a form feed stands between one cleared screen and the next.
+#pragma once
+
+#include <string>
+
+#include "common/screen.h"
+#include "common/terminal.h"
+
+namespace common::posix {
+
+class TextRecord : public ScreenListener {
+ public:
+  void rowScrolledOff(const Row& row) override;
+  void screenClearing(const std::array<Row, screenRows>& rows) override;
+  // The rows of the final screen.
+  void finish(const Screen& screen);
+
+  // Text recorded and not yet taken by the writer.
+  std::string& pending() { return pending_; }
+
+ private:
+  void addRow(const Row& row);
+  void addScreen(const std::array<Row, screenRows>& rows);
+
+  std::string pending_;
+  bool formFeedDue_ = false;
+  // Rows already given since the last clearing: the screen was written.
+  bool rowsSinceClear_ = false;
+  bool finished_ = false;
+};
+
+// A Terminal that writes the record to a file descriptor at the end of
+// every write operation.
+class TextRecordTerminal : public Terminal {
+ public:
+  explicit TextRecordTerminal(int fd) : fd_(fd) {}
+  ~TextRecordTerminal() override;
+  // Follows the rows that leave this screen.
+  void attach(Screen& screen);
+  void present(Screen& screen) override;
+  void finish(Screen& screen) override;
+
+ private:
+  void flush();
+  Screen* screen_ = nullptr;
+  int fd_;
+  TextRecord record_;
+};
+
+}  // namespace common::posix

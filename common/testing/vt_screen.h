@@ -1,0 +1,70 @@
+// A small model of a VT100/xterm-style terminal, strict about what it is
+// sent: it interprets the sequences the terminal backend uses (cursor
+// moves, SGR colours, scroll region, erase, autowrap mode) and records as
+// a problem anything else, any C0/C1 control that is not one of its own,
+// and any character written where the terminal would wrap or has no cell.
+// Tests feed it the backend's bytes and compare it with the screen model.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/screen.h"
+
+namespace common::testing {
+
+class VtScreen {
+ public:
+  struct Cell {
+    char32_t ch = U' ';
+    int fg = -1;  // ANSI colour 0-15, -1 the terminal's default
+    int bg = -1;  // ANSI colour 0-7, -1 the terminal's default
+    bool blink = false;
+    friend bool operator==(const Cell&, const Cell&) = default;
+  };
+
+  explicit VtScreen(int columns = screenColumns, int rows = screenRows);
+
+  void feed(std::string_view bytes);
+
+  const Cell& cell(int x, int y) const { return cells_[(y - 1) * columns_ + (x - 1)]; }
+  int cursorX() const { return x_; }
+  int cursorY() const { return y_; }
+  bool autowrap() const { return autowrap_; }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+  // Every difference between the top-left 80 x 25 cells and the model (and
+  // of the cursor), as readable lines; empty when they match. A blank cell
+  // the terminal erased itself (scrolled in) has no text colour and matches
+  // a blank of the same background.
+  std::string differencesFrom(const Screen& screen) const;
+
+  // The PC attribute a cell shows, or -1 when a colour is the terminal's default.
+  static int pcAttribute(const Cell& cell);
+
+  std::vector<std::string> problems;
+
+ private:
+  void put(char32_t ch);
+  void lineFeed();
+  void csi(std::string_view params, char final);
+  void sgr(std::string_view params);
+  void scrollRegionUp();
+
+  int columns_, rows_;
+  std::vector<Cell> cells_;
+  int x_ = 1, y_ = 1;
+  bool pendingWrap_ = false;
+  bool autowrap_ = true;
+  int top_ = 1, bottom_;
+  Cell pen_;
+  // UTF-8 and escape parsing state.
+  std::string sequence_;
+  bool inEscape_ = false;
+  char32_t code_ = 0;
+  int needed_ = 0;
+};
+
+}  // namespace common::testing

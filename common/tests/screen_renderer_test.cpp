@@ -1,0 +1,250 @@
+#include "common/posix/screen_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "common/testing/vt_screen.h"
+
+namespace common::posix {
+namespace {
+
+using testing::VtScreen;
+
+void writeAll(Screen& s, std::u32string_view text) {
+  for (char32_t c : text) s.write(c);
+}
+
+// A screen model, the renderer, and a strict terminal fed with its bytes.
+struct Drawing {
+  explicit Drawing(int columns = 80, int rows = 25) : terminal(columns, rows) { present(); }
+  std::string present() {
+    std::string bytes = renderer.render(screen);
+    terminal.feed(bytes);
+    return bytes;
+  }
+  // The terminal shows the model, and was sent nothing it would wrap or
+  // that is not the backend's own.
+  void expectShown(const char* where) {
+    present();
+    EXPECT_EQ(terminal.differencesFrom(screen), "") << where;
+    EXPECT_TRUE(terminal.problems.empty()) << where << ": " << terminal.problems.front();
+    EXPECT_FALSE(terminal.autowrap()) << where;
+  }
+  Screen screen;
+  ScreenRenderer renderer;
+  VtScreen terminal;
+};
+
+TEST(ScreenRenderer, FirstDrawClearsAndShowsTheBlankScreen) {
+  Drawing d;
+  EXPECT_EQ(d.terminal.differencesFrom(d.screen), "");
+  EXPECT_EQ(VtScreen::pcAttribute(d.terminal.cell(80, 25)), 0x07);
+  EXPECT_EQ(d.present(), "") << "nothing changed, nothing sent";
+}
+
+TEST(ScreenRenderer, PaletteMapsToTheSixteenAnsiColours) {
+  struct Case {
+    std::uint8_t attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, "37;40"}, {0x00, "30;40"}, {0x01, "34;40"},   {0x02, "32;40"},   {0x03, "36;40"}, {0x04, "31;40"},
+      {0x05, "35;40"}, {0x06, "33;40"}, {0x08, "90;40"},   {0x09, "94;40"},   {0x0A, "92;40"}, {0x0B, "96;40"},
+      {0x0C, "91;40"}, {0x0D, "95;40"}, {0x0E, "93;40"},   {0x0F, "97;40"},   {0x1E, "93;44"}, {0x61, "34;43"},
+      {0x70, "30;47"}, {0x3C, "91;46"}, {0xCE, "93;41;5"}, {0x87, "37;40;5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScreenRenderer::sgrParameters(Attribute{c.attr}), c.sgr) << int(c.attr);
+}
+
+TEST(ScreenRenderer, EveryAttributeReachesTheTerminal) {
+  Drawing d;
+  for (int a = 0; a < 256; ++a) {
+    d.screen.gotoXY(a % 80 + 1, a / 80 + 2);
+    d.screen.setAttribute(Attribute{static_cast<std::uint8_t>(a)});
+    d.screen.write(U'A' + static_cast<char32_t>(a % 26));
+  }
+  d.expectShown("all attributes");
+}
+
+TEST(ScreenRenderer, RandomEditsKeepTerminalAndModelEqual) {
+  std::mt19937 random(20240611);
+  const std::u32string letters = U"abcXYZ 0123456789äöüß€-";
+  for (int run = 0; run < 30; ++run) {
+    Drawing d(run % 2 ? 80 : 100, run % 3 ? 25 : 31);  // also on a larger terminal
+    for (int step = 0; step < 200; ++step) {
+      switch (random() % 9) {
+        case 0:
+          d.screen.gotoXY(int(random() % 80) + 1, int(random() % 25) + 1);
+          break;
+        case 1:
+          d.screen.setTextColor(int(random() % 32));
+          break;
+        case 2:
+          d.screen.setTextBackground(int(random() % 8));
+          break;
+        case 3:
+          d.screen.write(U'\r');
+          d.screen.write(U'\n');
+          break;
+        case 4:
+          d.screen.clearToEndOfLine();
+          break;
+        case 5:
+          if (random() % 20 == 0) d.screen.clearScreen();
+          break;
+        case 6:
+          d.screen.eraseBack();
+          break;
+        default: {
+          const int count = int(random() % 100);
+          for (int i = 0; i < count; ++i) d.screen.write(letters[random() % letters.size()]);
+        }
+      }
+      if (random() % 3 == 0) d.expectShown(("run " + std::to_string(run) + " step " + std::to_string(step)).c_str());
+      if (::testing::Test::HasFailure()) return;
+    }
+    d.expectShown("end of run");
+  }
+}
+
+TEST(ScreenRenderer, ColumnEightyOfRowTwentyFiveNeverWrapsOrScrolls) {
+  Drawing d;
+  d.screen.gotoXY(1, 1);
+  writeAll(d.screen, U"top");
+  d.screen.gotoXY(79, 25);
+  d.screen.write(U'y');  // column 79
+  d.expectShown("column 79");
+  // Writing column 80 of row 25 moves the model's cursor on and scrolls it:
+  // the terminal follows the model, not its own wrap.
+  d.screen.write(U'z');
+  d.expectShown("column 80 of the last row");
+  EXPECT_EQ(d.terminal.cell(80, 24).ch, U'z');
+  d.screen.gotoXY(80, 10);
+  d.screen.write(U'q');
+  d.screen.write(U'r');
+  d.expectShown("wrap in the middle");
+}
+
+TEST(ScreenRenderer, ScrollMovesOnlyRowsOneToTwentyFive) {
+  Drawing d(80, 30);
+  d.terminal.feed("\x1b[28;1Hkeep\x1b[H");  // something of the shell below the screen
+  for (int i = 1; i <= 40; ++i) {
+    writeAll(d.screen, U"Zeile " + std::u32string(1, U'A' + char32_t(i % 26)));
+    d.screen.write(U'\r');
+    d.screen.write(U'\n');
+    d.expectShown("scrolling");
+  }
+  EXPECT_EQ(d.terminal.cell(1, 28).ch, U'k');
+  EXPECT_EQ(d.terminal.cell(1, 26).ch, U' ');
+}
+
+TEST(ScreenRenderer, ManyRowsScrolledAtOnce) {
+  Drawing d;
+  d.screen.gotoXY(1, 25);
+  for (int i = 0; i < 80 * 30; ++i) d.screen.write(U'a' + char32_t(i % 26));
+  d.expectShown("30 rows at once");
+  for (int i = 0; i < 80 * 3 + 5; ++i) d.screen.write(U'0' + char32_t(i % 10));
+  d.expectShown("3 rows at once");
+}
+
+TEST(ScreenRenderer, RedrawAfterInvalidateShowsEverything) {
+  Drawing d;
+  d.screen.setTextBackground(1);
+  d.screen.clearScreen();
+  writeAll(d.screen, U"Hallo");
+  d.expectShown("first");
+  d.terminal = VtScreen();  // the terminal lost its contents (resume, resize)
+  d.renderer.invalidate();
+  d.expectShown("after invalidate");
+}
+
+TEST(ScreenRenderer, CharactersNotOneCellWideAreReplaced) {
+  Drawing d;
+  writeAll(d.screen, U"a\u4E2Db\u0301c\U0001F600d\u200Be\uFEFFf");
+  d.present();
+  EXPECT_TRUE(d.terminal.problems.empty());
+  std::u32string shown;
+  for (int x = 1; x <= 13; ++x) shown.push_back(d.terminal.cell(x, 1).ch);
+  EXPECT_EQ(shown, U"a?b?c?d?e?f  ");
+  EXPECT_EQ(d.terminal.cursorX(), d.screen.whereX());
+}
+
+TEST(ScreenRenderer, NoControlCharacterFromTheModelReachesTheTerminal) {
+  Drawing d;
+  // Whatever a program writes, the terminal sees only the backend's own
+  // sequences: C0 and C1 controls as '?', nothing interpreted.
+  writeAll(d.screen,
+           U"a\x1b[31mb\x07\x9b"
+           U"2Jc\x85\x90\x9d"
+           U"d\x7f");
+  d.present();
+  EXPECT_TRUE(d.terminal.problems.empty()) << d.terminal.problems.front();
+  std::u32string shown;
+  for (int x = 1; x <= 17; ++x) shown.push_back(d.terminal.cell(x, 1).ch);
+  EXPECT_EQ(shown, U"a?[31mb??2Jc???d?");
+}
+
+TEST(ScreenRenderer, SmallChangesCostFewBytes) {
+  Drawing d;
+  d.screen.gotoXY(10, 12);
+  writeAll(d.screen, U"Stichprobe   17");
+  d.present();
+  d.screen.gotoXY(23, 12);
+  writeAll(d.screen, U"18");
+  const std::string bytes = d.present();
+  EXPECT_EQ(bytes, "\x1b[D8") << "only the changed digit, behind one cursor move";
+}
+
+TEST(ScreenRenderer, LastUsedRowAndEndSequence) {
+  Screen s;
+  EXPECT_EQ(ScreenRenderer::lastUsedRow(s), 0);
+  EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[H\x1b[J");
+  s.gotoXY(5, 7);
+  s.write(U'x');
+  s.gotoXY(1, 12);
+  s.setTextColor(14);
+  s.write(U' ');  // a blank on black looks unused, whatever its text colour
+  EXPECT_EQ(ScreenRenderer::lastUsedRow(s), 7);
+  EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[7H\r\n\x1b[J");
+  s.setTextBackground(1);
+  s.gotoXY(80, 25);
+  s.clearToEndOfLine();
+  EXPECT_EQ(ScreenRenderer::lastUsedRow(s), 25);
+
+  // The prompt lands below the program's rows: on row 8 here, and on a new
+  // row scrolled in when the program used row 25.
+  Drawing d;
+  d.screen.gotoXY(1, 7);
+  writeAll(d.screen, U"Ende");
+  d.screen.gotoXY(30, 2);
+  d.present();
+  d.terminal.feed(ScreenRenderer::endSequence(d.screen));
+  EXPECT_EQ(d.terminal.cursorY(), 8);
+  EXPECT_EQ(d.terminal.cursorX(), 1);
+  EXPECT_TRUE(d.terminal.autowrap());
+  EXPECT_EQ(d.terminal.cell(1, 7).ch, U'E') << "the program's rows stay";
+  EXPECT_EQ(VtScreen::pcAttribute(d.terminal.cell(1, 7)), 0x07);
+  EXPECT_EQ(d.terminal.cell(1, 8).bg, -1) << "the shell's rows in its own colours";
+  EXPECT_EQ(d.terminal.cell(80, 25).bg, -1);
+}
+
+TEST(ScreenRenderer, SizeNoticeFitsTheSmallTerminal) {
+  for (const auto& [columns, rows] : {std::pair{60, 20}, std::pair{20, 2}, std::pair{79, 25}, std::pair{80, 1}}) {
+    VtScreen terminal(columns, rows);
+    terminal.feed(ScreenRenderer::sizeNotice(columns, rows));
+    EXPECT_TRUE(terminal.problems.empty()) << columns << "x" << rows << ": " << terminal.problems.front();
+    std::u32string first;
+    for (int x = 1; x <= columns; ++x) first.push_back(terminal.cell(x, 1).ch);
+    EXPECT_EQ(first.substr(0, std::min(columns, 26)),
+              std::u32string(U"Das Terminal ist zu klein ").substr(0, std::min(columns, 26)));
+  }
+  VtScreen terminal(60, 20);
+  terminal.feed(ScreenRenderer::sizeNotice(60, 20));
+  std::u32string third;
+  for (int x = 1; x <= 29; ++x) third.push_back(terminal.cell(x, 3).ch);
+  EXPECT_EQ(third, U"Bitte das Fenster vergrößern.");
+}
+
+}  // namespace
+}  // namespace common::posix

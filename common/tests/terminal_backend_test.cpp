@@ -1,0 +1,284 @@
+// The terminal side of the system console on a pseudo-terminal and on
+// pipes: raw mode and its restoration, the drawn screen, resizing, key
+// reading with its waits and wake-ups.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "common/posix/ansi_terminal.h"
+#include "common/posix/terminal_keys.h"
+#include "common/posix/terminal_session.h"
+#include "common/testing/vt_screen.h"
+
+namespace common::posix {
+namespace {
+
+using testing::VtScreen;
+
+// A pseudo-terminal: the program's side (slave) and the emulator's (master).
+struct Pty {
+  Pty(int columns = 80, int rows = 25) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    ::grantpt(master);
+    ::unlockpt(master);
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+    resize(columns, rows);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+  }
+  ~Pty() {
+    ::close(slave);
+    ::close(master);
+  }
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master, TIOCSWINSZ, &size);
+  }
+  // Everything the program has written so far.
+  std::string drain() {
+    std::string out;
+    char buffer[8192];
+    for (;;) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) {
+        out.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) return out;
+    }
+  }
+  int master = -1;
+  int slave = -1;
+};
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+TEST(TerminalSession, RawModeWhileRunningOriginalModesAfter) {
+  Pty pty;
+  termios before{};
+  ::tcgetattr(pty.slave, &before);
+  {
+    TerminalSession session(pty.slave, pty.slave);
+    EXPECT_TRUE(session.inputIsTerminal());
+    termios raw{};
+    ::tcgetattr(pty.slave, &raw);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl-C and Ctrl-Z still come as signals";
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+    session.setLeaveSequence("\x1b[0mLEAVE");
+    session.restore();
+    termios after{};
+    ::tcgetattr(pty.slave, &after);
+    EXPECT_TRUE(sameModes(before, after));
+    EXPECT_EQ(pty.drain(), "\x18\x1b[0mLEAVE") << "the leave sequence, once";
+    session.restore();
+    EXPECT_EQ(pty.drain(), "");
+  }
+  termios after{};
+  ::tcgetattr(pty.slave, &after);
+  EXPECT_TRUE(sameModes(before, after));
+}
+
+TEST(TerminalSession, OnlyOneAtATime) {
+  Pty pty;
+  TerminalSession session(pty.slave, pty.slave);
+  EXPECT_THROW(TerminalSession(pty.slave, pty.slave), std::logic_error);
+}
+
+TEST(AnsiTerminal, DrawsTheModelAndHandsTheTerminalBack) {
+  Pty pty;
+  termios before{};
+  ::tcgetattr(pty.slave, &before);
+  TerminalSession session(pty.slave, pty.slave);
+  AnsiTerminal terminal(pty.slave, session);
+  Screen screen;
+  VtScreen shown;
+  terminal.attach(screen);
+  shown.feed(pty.drain());
+  EXPECT_EQ(shown.differencesFrom(screen), "") << "the screen begins blank";
+
+  screen.setTextBackground(1);
+  screen.setTextColor(14);
+  for (char32_t c : std::u32string_view(U"Größe")) screen.write(c);
+  terminal.present(screen);
+  shown.feed(pty.drain());
+  EXPECT_EQ(shown.differencesFrom(screen), "");
+  EXPECT_TRUE(shown.problems.empty());
+
+  terminal.finish(screen);
+  shown.feed(pty.drain());
+  EXPECT_TRUE(shown.autowrap());
+  EXPECT_EQ(shown.cursorY(), 2);
+  EXPECT_EQ(shown.cursorX(), 1);
+  termios after{};
+  ::tcgetattr(pty.slave, &after);
+  EXPECT_TRUE(sameModes(before, after)) << "finish restores the modes at once";
+}
+
+TEST(AnsiTerminal, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
+  Pty pty(60, 20);
+  TerminalSession session(pty.slave, pty.slave);
+  AnsiTerminal terminal(pty.slave, session);
+  Screen screen;
+  terminal.attach(screen);
+  for (char32_t c : std::u32string_view(U"Zahl: ")) screen.write(c);
+  terminal.present(screen);
+  VtScreen small(60, 20);
+  small.feed(pty.drain());
+  EXPECT_TRUE(small.problems.empty());
+  EXPECT_EQ(small.cell(1, 1).ch, U'D');  // "Das Terminal ist zu klein (60 x 20)."
+  EXPECT_EQ(small.cell(28, 1).ch, U'6');
+  EXPECT_FALSE(terminal.acceptingKeys());
+
+  pty.resize(100, 30);
+  ::raise(SIGWINCH);
+  terminal.update();
+  EXPECT_TRUE(terminal.acceptingKeys());
+  VtScreen large(100, 30);
+  large.feed(pty.drain());
+  EXPECT_EQ(large.differencesFrom(screen), "") << "the whole screen, drawn as soon as it fits";
+
+  // Ending while too small leaves the rows as plain lines.
+  pty.resize(40, 10);
+  ::raise(SIGWINCH);
+  terminal.update();
+  EXPECT_FALSE(terminal.acceptingKeys());
+  pty.drain();
+  terminal.finish(screen);
+  VtScreen end(40, 10);
+  end.feed(pty.drain());
+  EXPECT_EQ(end.cell(1, 1).ch, U'Z');
+  EXPECT_EQ(end.cursorY(), 2);
+}
+
+// Keys from a pipe, as when standard input is not a terminal.
+struct PipeKeys {
+  PipeKeys() {
+    EXPECT_EQ(::pipe(fds), 0);
+    devNull = ::open("/dev/null", O_WRONLY);
+  }
+  ~PipeKeys() {
+    ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+    ::close(devNull);
+  }
+  void send(std::string_view bytes) { EXPECT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void end() {
+    ::close(fds[1]);
+    fds[1] = -1;
+  }
+  int fds[2];
+  int devNull;
+};
+
+TEST(TerminalKeys, StreamKeysThenEndOfInputForEver) {
+  PipeKeys pipe;
+  TerminalSession session(pipe.fds[0], pipe.devNull);
+  EXPECT_FALSE(session.inputIsTerminal());
+  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::stream, session);
+  pipe.send("20\r\n\xC3\xA4\x1b[A\x1b");
+  pipe.end();
+  const Key expected[] = {Key::character(U'2'), Key::character(U'0'),    Key::character(13),
+                          Key::character(0xE4), Key::extended(scan::up), Key::character(27)};
+  for (const Key& e : expected) {
+    const Key k = keys.next();
+    EXPECT_EQ(k.kind, e.kind);
+    EXPECT_EQ(k.ch, e.ch);
+    EXPECT_EQ(k.scanCode, e.scanCode);
+  }
+  EXPECT_EQ(keys.next().kind, Key::Kind::endOfInput);
+  EXPECT_EQ(keys.next().kind, Key::Kind::endOfInput);
+}
+
+TEST(TerminalKeys, LoneEscCountsAfterTheTimeoutWhileTheInputStaysOpen) {
+  PipeKeys pipe;
+  TerminalSession session(pipe.fds[0], pipe.devNull);
+  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  pipe.send("\x1b");
+  const Key k = keys.next();  // returns without any further byte
+  EXPECT_EQ(k.kind, Key::Kind::character);
+  EXPECT_EQ(k.ch, 27u);
+}
+
+TEST(TerminalKeys, CtrlCWakesAWaitingReadAndIsRecordedOtherwise) {
+  PipeKeys pipe;
+  TerminalSession session(pipe.fds[0], pipe.devNull);
+  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  EXPECT_FALSE(keys.breakPending());
+  ::raise(SIGINT);  // while not reading: recorded, the process goes on
+  EXPECT_TRUE(keys.breakPending());
+  EXPECT_FALSE(keys.breakPending());
+
+  std::thread interrupter([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(::getpid(), SIGINT);
+  });
+  const Key k = keys.next();  // nothing is typed: only the signal can end this wait
+  interrupter.join();
+  EXPECT_EQ(k.kind, Key::Kind::breakKey);
+}
+
+TEST(TerminalSession, TerminationSignalRestoresTheTerminalAndEndsTheProcess) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    Pty pty;
+    termios before{};
+    ::tcgetattr(pty.slave, &before);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      TerminalSession session(pty.slave, pty.slave);
+      session.setLeaveSequence("BYE");
+      ::raise(signal);
+      std::_Exit(0);  // not reached
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << signal;
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal);
+    }
+    termios after{};
+    ::tcgetattr(pty.slave, &after);
+    EXPECT_TRUE(sameModes(before, after)) << signal;
+    EXPECT_EQ(pty.drain(),
+              "\x18"
+              "BYE");
+  }
+}
+
+TEST(TerminalSession, CtrlZWithoutJobControlKeepsTheProgramRunningInRawMode) {
+  Pty pty;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();  // an orphaned process group: the system will not stop it
+    TerminalSession session(pty.slave, pty.slave);
+    ::raise(SIGTSTP);
+    termios now{};
+    ::tcgetattr(pty.slave, &now);
+    const bool raw = (now.c_lflag & ICANON) == 0;
+    std::_Exit(raw && !session.outputSuspended() && session.takeResume() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "raw mode back, drawing on, a redraw requested";
+}
+
+}  // namespace
+}  // namespace common::posix
