@@ -1,0 +1,225 @@
+#include "common/testing/terminal_case.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "common/testing/test_console.h"
+#include "common/testing/tmux_session.h"
+
+namespace common::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A folder with a stub `lp` that keeps each job it receives as job-N.
+class StubSpooler {
+ public:
+  explicit StubSpooler(const std::string& mode) {
+    char pattern[] = "/tmp/lp-stub-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    if (mode == "missing") {
+      // PATH will be this folder alone: no lp, only the stty that the
+      // terminal runner records the modes with.
+      fs::create_symlink("/bin/stty", fs::path(dir_) / "stty");
+      return;
+    }
+    const fs::path script = fs::path(dir_) / "lp";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "n=$(ls \"" << dir_ << "\" | grep -c '^job-')\n"
+        << "cat > \"" << dir_ << "/job-$n\"\n"
+        << (mode == "fail" ? "echo 'lp: Drucker nicht bereit' >&2\nexit 1\n" : "exit 0\n");
+    out.close();
+    fs::permissions(script, fs::perms::owner_all);
+  }
+  ~StubSpooler() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  const std::string& dir() const { return dir_; }
+  int jobs() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) n += e.path().filename().string().rfind("job-", 0) == 0;
+    return n;
+  }
+  std::string job(int index) const { return slurp(fs::path(dir_) / ("job-" + std::to_string(index))); }
+
+ private:
+  std::string dir_;
+};
+
+// "20{Enter}0.5{Enter}" as runs of literal text and tmux key names.
+void typeKeys(TmuxSession& tmux, const std::string& text) {
+  std::string literal;
+  auto flush = [&] {
+    if (!literal.empty()) tmux.sendText(literal);
+    literal.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') {
+      const auto close = text.find('}', i);
+      if (close != std::string::npos && close > i + 1) {
+        flush();
+        std::string name = text.substr(i + 1, close - i - 1);
+        if (name == "Esc") name = "Escape";
+        tmux.sendKeys({name});
+        i = close;
+        continue;
+      }
+    }
+    literal.push_back(text[i]);
+  }
+  flush();
+}
+
+// "\r" and "\n" in a case line stand for CR and LF.
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
+      out.push_back(text[++i] == 'r' ? '\r' : '\n');
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+int signalNumber(const std::string& name) {
+  if (name == "TERM") return SIGTERM;
+  if (name == "HUP") return SIGHUP;
+  if (name == "INT") return SIGINT;
+  if (name == "CONT") return SIGCONT;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<TerminalCase> terminalCases(const std::string& folder) {
+  std::vector<TerminalCase> cases;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".case") cases.push_back({e.path().stem().string(), e.path().string()});
+  std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return cases;
+}
+
+void runTerminalCase(const TerminalCase& c, const std::string& program, const std::string& fixtureFolder) {
+  std::ifstream in(c.path);
+  ASSERT_TRUE(in.good()) << "missing case " << c.path;
+  TmuxSession::Options options;
+  std::unique_ptr<StubSpooler> spooler;
+  std::unique_ptr<TmuxSession> tmux;
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    SCOPED_TRACE(c.path + ":" + std::to_string(lineNumber) + ": " + line);
+    if (line.empty() || line[0] == '#') continue;
+    const auto space = line.find(' ');
+    const std::string command = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    std::istringstream words(rest);
+
+    if (command == "lp") {
+      spooler = std::make_unique<StubSpooler>(rest);
+      options.environment.push_back("PATH=" + spooler->dir() + (rest == "missing" ? "" : ":/usr/bin:/bin"));
+    } else if (command == "size") {
+      words >> options.columns >> options.rows;
+    } else if (command == "start") {
+      std::vector<std::string> argv = {program};
+      for (std::string a; words >> a;) argv.push_back(a);
+      tmux = std::make_unique<TmuxSession>(options);
+      ASSERT_TRUE(tmux->start(argv));
+    } else if (!tmux) {
+      FAIL() << "command before start";
+    } else if (command == "type") {
+      typeKeys(*tmux, rest);
+    } else if (command == "wait") {
+      ASSERT_TRUE(tmux->waitForText(rest)) << tmux->screenText();
+    } else if (command == "row") {
+      int y = 0;
+      words >> y;
+      const auto bar = rest.find('|');
+      ASSERT_NE(bar, std::string::npos) << "row needs |TEXT";
+      const std::string expected = rest.substr(bar + 1);
+      // The screen may still be drawing: give it the usual bound.
+      tmux->waitForRow(y, expected);
+      EXPECT_EQ(tmux->row(y), expected) << tmux->screenText();
+    } else if (command == "screen") {
+      const std::string expected = slurp(fs::path(fixtureFolder) / rest);
+      ASSERT_FALSE(expected.empty()) << "missing fixture " << rest;
+      tmux->waitUntil([&] { return tmux->screenText() == expected; });
+      EXPECT_EQ(tmux->screenText(), expected);
+    } else if (command == "attr") {
+      int y = 0;
+      words >> y;
+      std::string runs;
+      std::getline(words >> std::ws, runs);
+      EXPECT_EQ(tmux->attributeRuns(y), runs);
+    } else if (command == "cursor") {
+      int x = 0, y = 0;
+      words >> x >> y;
+      tmux->waitUntil([&] { return tmux->cursor() == std::pair{x, y}; });
+      EXPECT_EQ(tmux->cursor(), (std::pair{x, y}));
+    } else if (command == "signal") {
+      const int number = signalNumber(rest);
+      ASSERT_NE(number, 0) << "unknown signal";
+      tmux->signalProgram(number);
+    } else if (command == "resize") {
+      int columns = 0, rows = 0;
+      words >> columns >> rows;
+      tmux->resize(columns, rows);
+    } else if (command == "stopped") {
+      const std::string stat = "/proc/" + std::to_string(tmux->programPid()) + "/stat";
+      auto state = [&] {
+        const std::string text = slurp(stat);
+        const auto close = text.rfind(')');
+        return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+      };
+      EXPECT_TRUE(tmux->waitUntil([&] { return state() == 'T'; })) << "state " << state();
+    } else if (command == "clear-terminal") {
+      // Wipe what the terminal shows, so that only a redraw brings it back.
+      tmux->tmux({"send-keys", "-R", "-t", "main"});
+      tmux->tmux({"clear-history", "-t", "main"});
+      tmux->waitUntil([&] { return tmux->screenText() == std::string(25, '\n'); });
+    } else if (command == "exit") {
+      const auto code = tmux->waitForExit();
+      ASSERT_TRUE(code.has_value()) << "still running:\n" << tmux->screenText();
+      EXPECT_EQ(*code, std::stoi(rest)) << tmux->screenText();
+    } else if (command == "stty-restored") {
+      ASSERT_TRUE(tmux->waitForExit().has_value()) << "still running:\n" << tmux->screenText();
+      EXPECT_FALSE(tmux->sttyAfter().empty());
+      EXPECT_EQ(tmux->sttyAfter(), tmux->sttyBefore());
+    } else if (command == "printed" || command == "printed-contains" || command == "jobs") {
+      ASSERT_TRUE(spooler) << "no stub spooler";
+      if (command == "jobs") {
+        EXPECT_EQ(spooler->jobs(), std::stoi(rest));
+      } else if (command == "printed") {
+        EXPECT_EQ(spooler->job(0), slurp(fs::path(fixtureFolder) / rest));
+      } else {
+        EXPECT_NE(spooler->job(0).find(unescape(rest)), std::string::npos) << spooler->job(0);
+      }
+    } else {
+      FAIL() << "unknown command " << command;
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+}  // namespace common::testing

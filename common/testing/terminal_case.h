@@ -1,0 +1,44 @@
+// End-to-end cases kept as readable text files: a program run in a real
+// terminal (tmux, 80 x 25) as a person would use it. One command a line:
+//
+//   # comment
+//   lp ok | fail | missing       stub spooler on PATH (before start)
+//   size 100 30                  terminal size (before start)
+//   start [ARG...]               start the program under test
+//   type TEXT                    keys; {Enter} {Esc} {BSpace} {F1}.. {Up} {C-c} {C-z} {Space} name keys
+//   wait TEXT                    wait until TEXT stands on the screen
+//   row Y |TEXT                  row Y reads exactly TEXT (after the bar)
+//   screen FILE                  the whole screen equals the fixture FILE
+//   attr Y RUNS                  row Y's attributes, e.g. 1E*29 73*1 1E*50
+//   cursor X Y                   the cursor stands at column X, row Y
+//   signal TERM | HUP | CONT     send a signal to the program (CONT resumes it after C-z, as fg does)
+//   resize 80 25                 resize the terminal while the program runs
+//   stopped                      the program is stopped (C-z)
+//   clear-terminal               wipe the terminal, so that only a redraw brings the screen back
+//   exit CODE                    wait for the end: exit code CODE
+//   stty-restored                the program ends; the terminal modes are those before its start
+//   printed FILE                 what the stub spooler received equals FILE (CR LF as written)
+//   printed-contains TEXT        ... contains TEXT (\r and \n stand for CR and LF)
+//   jobs N                       the stub spooler ran N times
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace common::testing {
+
+struct TerminalCase {
+  std::string name;  // the file's name without its folder
+  std::string path;
+  friend void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.path; }
+};
+
+// The case files (*.case) of a folder, sorted by name.
+std::vector<TerminalCase> terminalCases(const std::string& folder);
+
+// Runs one case against `program`; failures are reported through
+// GoogleTest with the file and line of the command.
+void runTerminalCase(const TerminalCase& c, const std::string& program, const std::string& fixtureFolder);
+
+}  // namespace common::testing
