@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/posix/screen_renderer.h"
 
 namespace common::fuzz {
 
@@ -53,12 +54,41 @@ inline void checkExitCode(int code, std::initializer_list<int> allowed) {
   std::abort();
 }
 
+// The bytes a terminal receives hold no control character but CR, LF and
+// the renderer's own CSI sequences (ESC [ parameters final byte): nothing
+// typed can reach the terminal as a control.
+inline void checkTerminalBytes(std::string_view bytes) {
+  const Text text = fromUtf8(bytes);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c == 0x1B) {
+      if (i + 1 >= text.size() || text[i + 1] != U'[') std::abort();
+      std::size_t j = i + 2;
+      while (j < text.size() && ((text[j] >= U'0' && text[j] <= U'9') || text[j] == U';' || text[j] == U'?')) ++j;
+      if (j >= text.size() || text[j] < 0x40 || text[j] > 0x7E) std::abort();
+      i = j;
+    } else if (c != U'\r' && c != U'\n' && !isPrintable(c)) {
+      std::abort();
+    }
+  }
+}
+
+// Draws every present as a real terminal would get it, and checks the bytes.
+class CheckedTerminal : public Terminal {
+ public:
+  void present(Screen& screen) override { checkTerminalBytes(renderer_.render(screen)); }
+
+ private:
+  posix::ScreenRenderer renderer_;
+};
+
 // Runs a whole program on the key stream and checks every property: an
-// exit code it may end with, a sound screen, a clean printed stream.
+// exit code it may end with, a sound screen, clean terminal bytes, a clean
+// printed stream.
 template <typename Program>
 int runProgram(const std::uint8_t* data, std::size_t size, bool mayPrint) {
   ScriptedKeys keys = keysFromBytes(data, size);
-  NullTerminal terminal;
+  CheckedTerminal terminal;
   CapturePrinter printer;
   Console console(keys, terminal, printer);
   Program program(console);
