@@ -161,6 +161,16 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       // The screen may still be drawing: give it the usual bound.
       tmux->waitForRow(y, expected);
       EXPECT_EQ(tmux->row(y), expected) << tmux->screenText();
+    } else if (command == "line") {
+      const auto bar = rest.find('|');
+      ASSERT_NE(bar, std::string::npos) << "line needs |TEXT";
+      const std::string expected = rest.substr(bar + 1);
+      auto present = [&] {
+        for (int y = 1; y <= options.rows; ++y)
+          if (tmux->row(y) == expected) return true;
+        return false;
+      };
+      EXPECT_TRUE(tmux->waitUntil(present)) << tmux->screenText();
     } else if (command == "screen") {
       const std::string expected = slurp(fs::path(fixtureFolder) / rest);
       ASSERT_FALSE(expected.empty()) << "missing fixture " << rest;

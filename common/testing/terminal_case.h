@@ -8,6 +8,7 @@
 //   type TEXT                    keys; {Enter} {Esc} {BSpace} {F1}.. {Up} {C-c} {C-z} {Space} name keys
 //   wait TEXT                    wait until TEXT stands on the screen
 //   row Y |TEXT                  row Y reads exactly TEXT (after the bar)
+//   line |TEXT                   some row reads exactly TEXT
 //   screen FILE                  the whole screen equals the fixture FILE
 //   attr Y RUNS                  row Y's attributes, e.g. 1E*29 73*1 1E*50
 //   cursor X Y                   the cursor stands at column X, row Y

@@ -1,0 +1,39 @@
+# One program of the suite: its logic as a library (so that the tests, the
+# benchmark and the fuzz targets drive the same code as the executable), the
+# executable from main.cpp, its unit tests (fixtures in tests/fixtures), its
+# end-to-end cases (tests/terminal/*.case), its benchmark and its fuzz
+# targets (each fuzz/<name>.cpp becomes the executable <name>).
+#
+#   add_stats_program(NAME binomtab SOURCES binomtab.cpp
+#                     TESTS tests/a_test.cpp ... BENCHMARKS bench/b.cpp FUZZERS fuzz/binomtab_fuzzer.cpp)
+function(add_stats_program)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;TESTS;BENCHMARKS;FUZZERS" ${ARGN})
+  set(name ${ARG_NAME})
+  add_library(${name}_lib ${ARG_SOURCES})
+  target_link_libraries(${name}_lib PUBLIC common)
+
+  add_executable(${name} main.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_lib common_system)
+
+  if(STATS_BUILD_TESTS AND ARG_TESTS)
+    add_executable(${name}_tests ${ARG_TESTS})
+    target_link_libraries(${name}_tests PRIVATE ${name}_lib common_testing GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
+    gtest_discover_tests(${name}_tests)
+    add_terminal_cases(${name})
+  endif()
+
+  if(STATS_BUILD_BENCHMARKS AND ARG_BENCHMARKS)
+    add_executable(${name}_bench ${ARG_BENCHMARKS})
+    target_link_libraries(${name}_bench PRIVATE ${name}_lib benchmark::benchmark)
+  endif()
+
+  if(STATS_BUILD_FUZZERS)
+    foreach(source ${ARG_FUZZERS})
+      get_filename_component(fuzzer ${source} NAME_WE)
+      add_executable(${fuzzer} ${source})
+      target_link_libraries(${fuzzer} PRIVATE ${name}_lib common_system)
+      target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer)
+    endforeach()
+  endif()
+endfunction()
