@@ -1,8 +1,5 @@
-#include <iostream>
-
 #include "binomtab/binomtab.h"
-#include "common/arguments.h"
-#include "common/system_console.h"
+#include "common/program_main.h"
 
 namespace {
 
@@ -15,9 +12,4 @@ constexpr common::ProgramInfo info{
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const auto code = common::handleArguments(argc, argv, info, std::cout, std::cerr)) return *code;
-  common::SystemConsole system;
-  binomtab::Binomtab program(system.console());
-  return program.run();
-}
+int main(int argc, char** argv) { return common::programMain<binomtab::Binomtab>(argc, argv, info); }

@@ -1,8 +1,5 @@
-#include <iostream>
-
-#include "common/arguments.h"
-#include "common/system_console.h"
 #include "stichsim/stichsim.h"
+#include "common/program_main.h"
 
 namespace {
 
@@ -15,9 +12,4 @@ constexpr common::ProgramInfo info{
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const auto code = common::handleArguments(argc, argv, info, std::cout, std::cerr)) return *code;
-  common::SystemConsole system;
-  stichsim::Stichsim program(system.console());
-  return program.run();
-}
+int main(int argc, char** argv) { return common::programMain<stichsim::Stichsim>(argc, argv, info); }

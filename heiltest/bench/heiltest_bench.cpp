@@ -2,6 +2,8 @@
 // real's multiplication and division next to native double.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include "common/console.h"
 #include "heiltest/heiltest.h"
 
@@ -56,62 +58,32 @@ void wholeProgramLargest(benchmark::State& state) {
 }
 BENCHMARK(wholeProgramLargest)->Unit(benchmark::kMillisecond);
 
-// Dependent chains (x := x * a, x := x * b) whose operands stay in range for ever: the latency of one operation.
-
-void sixByteMultiply(benchmark::State& state) {
-  const SixByteReal a = SixByteReal::fromDecimal(U"1.000001");
-  const SixByteReal b = SixByteReal::fromDecimal(U"0.999999");
-  SixByteReal x{3};
+// Dependent chains (x := x op a, x := x op b) whose operands stay in range
+// for ever: the latency of one operation.
+template <typename Real, typename Operation>
+void chain(benchmark::State& state, Real a, Real b, Operation op) {
+  benchmark::DoNotOptimize(a);
+  benchmark::DoNotOptimize(b);
+  Real x{3};
   for (auto _ : state) {
-    x = x * a;
+    x = op(x, a);
     benchmark::DoNotOptimize(x);
-    x = x * b;
+    x = op(x, b);
     benchmark::DoNotOptimize(x);
   }
   state.SetItemsProcessed(2 * state.iterations());
 }
+
+const SixByteReal sixA = SixByteReal::fromDecimal(U"1.000001");
+const SixByteReal sixB = SixByteReal::fromDecimal(U"0.999999");
+
+void sixByteMultiply(benchmark::State& state) { chain(state, sixA, sixB, std::multiplies<>{}); }
+void sixByteDivide(benchmark::State& state) { chain(state, sixA, sixB, std::divides<>{}); }
+void doubleMultiply(benchmark::State& state) { chain(state, 1.000001, 0.999999, std::multiplies<>{}); }
+void doubleDivide(benchmark::State& state) { chain(state, 1.000001, 0.999999, std::divides<>{}); }
 BENCHMARK(sixByteMultiply);
-
-void sixByteDivide(benchmark::State& state) {
-  const SixByteReal a = SixByteReal::fromDecimal(U"1.000001");
-  const SixByteReal b = SixByteReal::fromDecimal(U"0.999999");
-  SixByteReal x{3};
-  for (auto _ : state) {
-    x = x / a;
-    benchmark::DoNotOptimize(x);
-    x = x / b;
-    benchmark::DoNotOptimize(x);
-  }
-  state.SetItemsProcessed(2 * state.iterations());
-}
 BENCHMARK(sixByteDivide);
-
-void doubleMultiply(benchmark::State& state) {
-  double a = 1.000001, b = 0.999999, x = 3;
-  benchmark::DoNotOptimize(a);
-  benchmark::DoNotOptimize(b);
-  for (auto _ : state) {
-    x = x * a;
-    benchmark::DoNotOptimize(x);
-    x = x * b;
-    benchmark::DoNotOptimize(x);
-  }
-  state.SetItemsProcessed(2 * state.iterations());
-}
 BENCHMARK(doubleMultiply);
-
-void doubleDivide(benchmark::State& state) {
-  double a = 1.000001, b = 0.999999, x = 3;
-  benchmark::DoNotOptimize(a);
-  benchmark::DoNotOptimize(b);
-  for (auto _ : state) {
-    x = x / a;
-    benchmark::DoNotOptimize(x);
-    x = x / b;
-    benchmark::DoNotOptimize(x);
-  }
-  state.SetItemsProcessed(2 * state.iterations());
-}
 BENCHMARK(doubleDivide);
 
 }  // namespace
