@@ -8,7 +8,8 @@ namespace common {
 
 std::int32_t roundToInteger(Extended x) {
   const Extended r = std::nearbyintl(x);  // default rounding: halves to even
-  if (!(r >= -2147483648.0L && r <= 2147483647.0L)) throw RuntimeError(errorInvalidOperation, ErrorPlace::roundToInteger);
+  if (!(r >= -2147483648.0L && r <= 2147483647.0L))
+    throw RuntimeError(errorInvalidOperation, ErrorPlace::roundToInteger);
   return static_cast<std::int32_t>(r);
 }
 

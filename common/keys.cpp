@@ -14,14 +14,14 @@ struct NamedKey {
 };
 
 const std::array<NamedKey, 24> namedKeys = {{
-    {U"F1", Key::extended(59)},      {U"F2", Key::extended(60)},     {U"F3", Key::extended(61)},
-    {U"F4", Key::extended(62)},      {U"F5", Key::extended(63)},     {U"F6", Key::extended(64)},
-    {U"F7", Key::extended(65)},      {U"F8", Key::extended(66)},     {U"F9", Key::extended(67)},
-    {U"F10", Key::extended(68)},     {U"Home", Key::extended(71)},   {U"Up", Key::extended(72)},
-    {U"PgUp", Key::extended(73)},    {U"Left", Key::extended(75)},   {U"Right", Key::extended(77)},
-    {U"End", Key::extended(79)},     {U"Down", Key::extended(80)},   {U"PgDn", Key::extended(81)},
-    {U"Ins", Key::extended(82)},     {U"Del", Key::extended(83)},    {U"Esc", Key::character(27)},
-    {U"Enter", Key::character(13)},  {U"Backspace", Key::character(8)}, {U"Break", Key::breakKey()},
+    {U"F1", Key::extended(59)},     {U"F2", Key::extended(60)},        {U"F3", Key::extended(61)},
+    {U"F4", Key::extended(62)},     {U"F5", Key::extended(63)},        {U"F6", Key::extended(64)},
+    {U"F7", Key::extended(65)},     {U"F8", Key::extended(66)},        {U"F9", Key::extended(67)},
+    {U"F10", Key::extended(68)},    {U"Home", Key::extended(71)},      {U"Up", Key::extended(72)},
+    {U"PgUp", Key::extended(73)},   {U"Left", Key::extended(75)},      {U"Right", Key::extended(77)},
+    {U"End", Key::extended(79)},    {U"Down", Key::extended(80)},      {U"PgDn", Key::extended(81)},
+    {U"Ins", Key::extended(82)},    {U"Del", Key::extended(83)},       {U"Esc", Key::character(27)},
+    {U"Enter", Key::character(13)}, {U"Backspace", Key::character(8)}, {U"Break", Key::breakKey()},
 }};
 
 }  // namespace

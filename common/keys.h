@@ -9,8 +9,8 @@ namespace common {
 
 // PC scan codes of the keys without a character code.
 namespace scan {
-constexpr std::uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79,
-                       down = 80, pageDown = 81, insert = 82, del = 83;
+constexpr std::uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79, down = 80,
+                       pageDown = 81, insert = 82, del = 83;
 }
 
 struct Key {

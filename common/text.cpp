@@ -150,9 +150,7 @@ Text formatFixed(const DecimalDigits& value, int width, int decimals) {
 
 Text integerToText(std::int64_t n, int width) { return padLeft(fromUtf8(std::to_string(n)), width); }
 
-Text realToText(long double x, int width, int decimals) {
-  return formatFixed(decimalDigits(x, 18), width, decimals);
-}
+Text realToText(long double x, int width, int decimals) { return formatFixed(decimalDigits(x, 18), width, decimals); }
 
 char32_t upperCase(char32_t letter) { return letter >= U'a' && letter <= U'z' ? letter - 32 : letter; }
 

@@ -157,8 +157,7 @@ void Heiltest::tabulateCumulative() {
 
 void Heiltest::writeCumulativeLine() {
   common::TextChannel& out = console_.output();
-  const SixByteReal percentage =
-      SixByteReal{(cumulativeProbability * SixByteReal{10000}).round()} / SixByteReal{100};
+  const SixByteReal percentage = SixByteReal{(cumulativeProbability * SixByteReal{10000}).round()} / SixByteReal{100};
   console_.writeString(out, U"P(X <= ");
   console_.writeString(out, x.toText(2, 0));
   console_.writeString(out, U") = ");

@@ -1,5 +1,5 @@
-#include "heiltest/heiltest.h"
 #include "common/program_main.h"
+#include "heiltest/heiltest.h"
 
 namespace {
 

@@ -167,8 +167,8 @@ class Natural {
 
 SixByteReal::SixByteReal(std::int32_t n) {
   const bool negative = n < 0;
-  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(std::int64_t{n})
-                                           : static_cast<std::uint64_t>(n);
+  const std::uint64_t magnitude =
+      negative ? std::uint64_t{0} - static_cast<std::uint64_t>(std::int64_t{n}) : static_cast<std::uint64_t>(n);
   *this = roundAndPack(negative, magnitude, 0, ErrorPlace::sixByteConversion);
 }
 
@@ -261,10 +261,11 @@ SixByteReal operator+(const SixByteReal& a, const SixByteReal& b) {
   const int gap = larger.exponent - smaller.exponent;
   // The smaller summand is then below 2^-24 of a unit of the larger and
   // cannot carry it to another 40-bit value.
-  if (gap > 64) return roundAndPack(larger.negative, larger.significand, larger.exponent, ErrorPlace::sixByteArithmetic);
+  if (gap > 64)
+    return roundAndPack(larger.negative, larger.significand, larger.exponent, ErrorPlace::sixByteArithmetic);
   const U128 aligned = U128{larger.significand} << gap;  // exact: at most 104 bits
-  const U128 magnitude = larger.negative == smaller.negative ? aligned + smaller.significand
-                                                               : aligned - smaller.significand;
+  const U128 magnitude =
+      larger.negative == smaller.negative ? aligned + smaller.significand : aligned - smaller.significand;
   return roundAndPack(larger.negative, magnitude, smaller.exponent, ErrorPlace::sixByteArithmetic);
 }
 
@@ -284,8 +285,7 @@ SixByteReal operator/(const SixByteReal& a, const SixByteReal& b) {
   // A quotient of 64 or 65 bits: far more than the one bit below the 40
   // that the rounding needs.
   const U128 quotient = (U128{x.significand} << 64) / y.significand;
-  return roundAndPack(x.negative != y.negative, quotient, x.exponent - y.exponent - 64,
-                      ErrorPlace::sixByteArithmetic);
+  return roundAndPack(x.negative != y.negative, quotient, x.exponent - y.exponent - 64, ErrorPlace::sixByteArithmetic);
 }
 
 SixByteReal SixByteReal::fromDecimal(common::TextView token) {

@@ -17,13 +17,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.run([&] {
     for (int step = 0; step < 64; ++step) {
       switch ((plan >> (step % 4 * 2)) & 3) {
-        case 0: console.readInteger(); break;
-        case 1: console.readReal(); break;
-        case 2: console.readString(10); break;
-        default: console.readChar(); console.readKey(); break;
+        case 0:
+          console.readInteger();
+          break;
+        case 1:
+          console.readReal();
+          break;
+        case 2:
+          console.readString(10);
+          break;
+        default:
+          console.readChar();
+          console.readKey();
+          break;
       }
       console.skipRestOfLine();
-      if (console.whereX() < 1 || console.whereX() > 80 || console.whereY() < 1 || console.whereY() > 25) __builtin_trap();
+      if (console.whereX() < 1 || console.whereX() > 80 || console.whereY() < 1 || console.whereY() > 25)
+        __builtin_trap();
       if (console.inputLine().size() > Console::maxLineLength + 2) __builtin_trap();
     }
   });

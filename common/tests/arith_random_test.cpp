@@ -20,9 +20,16 @@ int errorCodeOf(const std::function<void()>& f) {
 }
 
 TEST(Arithmetic, RoundToIntegerHalvesToEven) {
-  const std::pair<long double, int> cases[] = {{2.5L, 2},   {3.5L, 4},          {-2.5L, -2},    {0.5L, 0},
-                                               {1.5L, 2},   {908.03L, 908},     {279.7L, 280},  {-0.4L, 0},
-                                               {2147483647.4L, 2147483647}, {-2147483648.0L, -2147483647 - 1}};
+  const std::pair<long double, int> cases[] = {{2.5L, 2},
+                                               {3.5L, 4},
+                                               {-2.5L, -2},
+                                               {0.5L, 0},
+                                               {1.5L, 2},
+                                               {908.03L, 908},
+                                               {279.7L, 280},
+                                               {-0.4L, 0},
+                                               {2147483647.4L, 2147483647},
+                                               {-2147483648.0L, -2147483647 - 1}};
   for (auto [x, expected] : cases) EXPECT_EQ(roundToInteger(x), expected) << static_cast<double>(x);
   EXPECT_EQ(errorCodeOf([] { roundToInteger(2147483647.5L); }), 207);
   EXPECT_EQ(errorCodeOf([] { roundToInteger(-2147483649.0L); }), 207);

@@ -29,12 +29,23 @@ TEST(ReadInteger, GrammarTable) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {"0", true, 0},           {"+7", true, 7},         {"-1", true, -1},
-      {"$FF", true, 255},       {"-$10", true, -16},     {"$ffffffff", true, -1},
-      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0}, {"$100000000", false, 0}, {"12a", false, 0},
-      {"1.5", false, 0},        {"$", false, 0},          {"-", false, 0},
-      {"0,5", false, 0},        {"00070000", true, 70000}, {"ä", false, 0},
+      {"0", true, 0},
+      {"+7", true, 7},
+      {"-1", true, -1},
+      {"$FF", true, 255},
+      {"-$10", true, -16},
+      {"$ffffffff", true, -1},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"$100000000", false, 0},
+      {"12a", false, 0},
+      {"1.5", false, 0},
+      {"$", false, 0},
+      {"-", false, 0},
+      {"0,5", false, 0},
+      {"00070000", true, 70000},
+      {"ä", false, 0},
   };
   for (const Case& c : cases) {
     TestConsole t(std::string(c.typed) + "\r");
@@ -56,10 +67,10 @@ TEST(ReadReal, GrammarTable) {
     long double value;
   };
   const Case cases[] = {
-      {"0.5", true, 0.5L},     {"1.2E1", true, 12.0L},  {"5E-2", true, 0.05L},   {"5e+2", true, 500.0L},
-      {"-0.5", true, -0.5L},   {"+3", true, 3.0L},      {"12", true, 12.0L},     {"12.0", true, 12.0L},
-      {"0,5", false, 0},       {".5", false, 0},        {"5.", false, 0},        {"1E", false, 0},
-      {"1.5.2", false, 0},     {"$10", false, 0},       {"abc", false, 0},       {"1e-99999", true, 0.0L},
+      {"0.5", true, 0.5L},   {"1.2E1", true, 12.0L}, {"5E-2", true, 0.05L}, {"5e+2", true, 500.0L},
+      {"-0.5", true, -0.5L}, {"+3", true, 3.0L},     {"12", true, 12.0L},   {"12.0", true, 12.0L},
+      {"0,5", false, 0},     {".5", false, 0},       {"5.", false, 0},      {"1E", false, 0},
+      {"1.5.2", false, 0},   {"$10", false, 0},      {"abc", false, 0},     {"1e-99999", true, 0.0L},
   };
   for (const Case& c : cases) {
     TestConsole t(std::string(c.typed) + "\r");
@@ -153,8 +164,10 @@ TEST(LineInput, EditingKeys) {
       {"abc{Esc}xy\r", "xy", "xy"},
       {"{Backspace}a\r", "a", "a"},
       {"a\x01[b\t\x02\r", "a[b", "a[b"},  // control characters are ignored
-      {"a{F1}{Up}b\r", "ab", "ab"},        // keys without a character code too
-      {"ä\x7f" "ö\r", "ö", "ö"},           // DEL works as Backspace
+      {"a{F1}{Up}b\r", "ab", "ab"},       // keys without a character code too
+      {"ä\x7f"
+       "ö\r",
+       "ö", "ö"},  // DEL works as Backspace
   };
   for (const Case& c : cases) {
     TestConsole t(c.keys);

@@ -56,9 +56,16 @@ struct Case {
 
 TEST(KeyDecoder, CharactersAndControlKeys) {
   const Case cases[] = {
-      {"ab1", "a b 1"}, {"\r", "#13"}, {"\n", "#13"}, {"\r\n", "#13 #13"},  // a terminal sends CR for Enter; LF is
-                                                                            // Ctrl-J, a second Enter
-      {"\x7f", "#8"},   {"\b", "#8"},  {"\t", "#9"},  {"\x03", "^C"},      {"\x01z", "#1 z"},
+      {"ab1", "a b 1"},
+      {"\r", "#13"},
+      {"\n", "#13"},
+      {"\r\n", "#13 #13"},  // a terminal sends CR for Enter; LF is
+                            // Ctrl-J, a second Enter
+      {"\x7f", "#8"},
+      {"\b", "#8"},
+      {"\t", "#9"},
+      {"\x03", "^C"},
+      {"\x01z", "#1 z"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.bytes;
   EXPECT_EQ(decode(std::string_view("\0x", 2)), "x") << "Ctrl-Space gives no #0 that would read as a scan code";

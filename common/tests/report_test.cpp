@@ -136,8 +136,8 @@ TEST(PageBreak, BreaksOnlyAboveLimitLessReserve) {
 }
 
 TEST(RepeatPrompt, OnlyJOrJAnswersYes) {
-  for (auto [keys, expected] : {std::pair{"J", true}, {"j", true}, {"n", false}, {"\r", false}, {"{Esc}", false},
-                                {"{F1}", false}}) {
+  for (auto [keys, expected] :
+       {std::pair{"J", true}, {"j", true}, {"n", false}, {"\r", false}, {"{Esc}", false}, {"{F1}", false}}) {
     Fixture f(keys);
     bool again = !expected;
     f.t.run([&] { again = f.report.askForAnotherRun(); });

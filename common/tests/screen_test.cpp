@@ -103,8 +103,8 @@ TEST(Screen, ColourOperations) {
     int foreground;
     bool blink;
   };
-  for (const Case& c : {Case{14, 14, false}, Case{15, 15, false}, Case{16, 0, true}, Case{31, 15, true},
-                        Case{0, 0, false}}) {
+  for (const Case& c :
+       {Case{14, 14, false}, Case{15, 15, false}, Case{16, 0, true}, Case{31, 15, true}, Case{0, 0, false}}) {
     Screen s;
     s.setTextColor(c.colour);
     EXPECT_EQ(s.attribute().foreground(), c.foreground) << c.colour;

@@ -81,8 +81,10 @@ TEST(Utf8, RoundTripAndMalformedBytes) {
   EXPECT_EQ(toUtf8(fromUtf8(german)), german);
   EXPECT_EQ(fromUtf8("ü").size(), 1u);
   EXPECT_EQ(fromUtf8("\xC3"), Text(U"\uFFFD"));
-  EXPECT_EQ(fromUtf8("a\xFF" "b"), Text(U"a\uFFFDb"));
-  EXPECT_EQ(fromUtf8("\xC0\xAF"), Text(U"\uFFFD\uFFFD"));  // overlong
+  EXPECT_EQ(fromUtf8("a\xFF"
+                     "b"),
+            Text(U"a\uFFFDb"));
+  EXPECT_EQ(fromUtf8("\xC0\xAF"), Text(U"\uFFFD\uFFFD"));             // overlong
   EXPECT_EQ(fromUtf8("\xED\xA0\x80").substr(0, 1), Text(U"\uFFFD"));  // surrogate
 }
 

@@ -65,9 +65,9 @@ void checkDecimal(const std::uint8_t* data, std::size_t size) {
     q.num.magnitude = value * ref::Big::power(10, power10);
   else
     q.den.magnitude = ref::Big::power(10, -power10);
-  require(ref::checkRounded(q.num, q.den,
-                            ref::outcomeOf([&] { return SixByteReal::fromDecimal(common::fromUtf8(text)); })),
-          text.c_str());
+  require(
+      ref::checkRounded(q.num, q.den, ref::outcomeOf([&] { return SixByteReal::fromDecimal(common::fromUtf8(text)); })),
+      text.c_str());
 }
 
 }  // namespace

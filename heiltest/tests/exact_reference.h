@@ -180,13 +180,12 @@ Outcome outcomeOf(Operation operation) {
 inline std::string checkRounded(const Dyadic& num, const Dyadic& den, const Outcome& got) {
   // |v| compared with the limit L: |num| against L * den.
   auto compareWithLimit = [&](const Dyadic& limit) { return compareMagnitude(num, product(limit, den)); };
-  const Dyadic zeroLimit = dyadic(false, (std::uint64_t{1} << 41) - 1, -169);  // 2^-128 - 2^-169
+  const Dyadic zeroLimit = dyadic(false, (std::uint64_t{1} << 41) - 1, -169);    // 2^-128 - 2^-169
   const Dyadic overflowLimit = dyadic(false, (std::uint64_t{1} << 41) - 1, 86);  // largest + half a unit
   if (compareWithLimit(overflowLimit) >= 0)
     return got.error == common::errorOverflow ? "" : "expected runtime error 205, got " + std::to_string(got.error);
   if (got.error != 0) return "unexpected runtime error " + std::to_string(got.error);
-  if (num.magnitude.isZero() || compareWithLimit(zeroLimit) < 0)
-    return got.value.isZero() ? "" : "expected zero";
+  if (num.magnitude.isZero() || compareWithLimit(zeroLimit) < 0) return got.value.isZero() ? "" : "expected zero";
   if (got.value.isZero()) return "expected a nonzero value, got zero";
   if (got.value.isNegative() != num.negative) return "wrong sign";
   const std::uint64_t m = got.value.significand();

@@ -104,28 +104,52 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Tabulation,
     ::testing::Values(
         TabulationCase{"WorkedExample", "0.05", "10", "12", "8", workedExampleLines},
-        TabulationCase{"WorkedExampleConfidence", "0.95", "10", "12", "8",
+        TabulationCase{"WorkedExampleConfidence",
+                       "0.95",
+                       "10",
+                       "12",
+                       "8",
                        {"P(X <=  0) =  0.15%", "P(X <=  1) =  2.63%", "P(X <=  2) = 15.63%", "P(X <=  3) = 45.36%",
                         "P(X <=  4) = 77.86%", "P(X <=  5) = 95.20%"}},
         // P(X = 0) is about 5.4E-6: no line for x = 0.
-        TabulationCase{"AllTen", "0.05", "10", "10", "10",
-                       {"P(X <=  1) =  0.05%", "P(X <=  2) =  1.15%", "P(X <=  3) =  8.94%"}},
-        TabulationCase{"WEqualsN1", "0.95", "5", "5", "5",
+        TabulationCase{
+            "AllTen", "0.05", "10", "10", "10", {"P(X <=  1) =  0.05%", "P(X <=  2) =  1.15%", "P(X <=  3) =  8.94%"}},
+        TabulationCase{"WEqualsN1",
+                       "0.95",
+                       "5",
+                       "5",
+                       "5",
                        {"P(X <=  0) =  0.40%", "P(X <=  1) = 10.32%", "P(X <=  2) = 50.00%", "P(X <=  3) = 89.68%",
                         "P(X <=  4) = 99.60%"}},
-        TabulationCase{"WAboveN1", "0.99", "3", "10", "5",
+        TabulationCase{"WAboveN1",
+                       "0.99",
+                       "3",
+                       "10",
+                       "5",
                        {"P(X <=  0) = 19.58%", "P(X <=  1) = 68.53%", "P(X <=  2) = 96.50%", "P(X <=  3) = 100.00%"}},
         TabulationCase{"WZero", "0.05", "5", "5", "0", hundredTwice},
         TabulationCase{"N1Zero", "0.05", "0", "5", "3", hundredTwice},
         TabulationCase{"N1ZeroBoundOne", "1", "0", "5", "3", hundredTwice},
         TabulationCase{"AllZero", "1", "0", "0", "0", hundredTwice},
         // P(X = 0) = 4.884E-5: above 0.00004, written as 0.00.
-        TabulationCase{"LineShowingZero", "0.05", "4", "24", "24",
+        TabulationCase{"LineShowingZero",
+                       "0.05",
+                       "4",
+                       "24",
+                       "24",
                        {"P(X <=  0) =  0.00%", "P(X <=  1) =  0.47%", "P(X <=  2) =  8.56%"}},
-        TabulationCase{"LoopLineShowingZero", "0.01", "7", "26", "26",
+        TabulationCase{"LoopLineShowingZero",
+                       "0.01",
+                       "7",
+                       "26",
+                       "26",
                        {"P(X <=  1) =  0.00%", "P(X <=  2) =  0.16%", "P(X <=  3) =  2.29%"}},
         // The bound is never met before x = W.
-        TabulationCase{"EndsAtW", "1", "10", "12", "8",
+        TabulationCase{"EndsAtW",
+                       "1",
+                       "10",
+                       "12",
+                       "8",
                        {"P(X <=  0) =  0.15%", "P(X <=  1) =  2.63%", "P(X <=  2) = 15.63%", "P(X <=  3) = 45.36%",
                         "P(X <=  4) = 77.86%", "P(X <=  5) = 95.20%", "P(X <=  6) = 99.54%", "P(X <=  7) = 99.99%",
                         "P(X <=  8) = 100.00%"}},
@@ -225,9 +249,10 @@ TEST_F(HeiltestRun, EmptyLinesAtAPromptKeepItWaiting) {
 }
 
 TEST_F(HeiltestRun, AnyRealNotationGivesTheSameNumbers) {
-  for (const auto& [bound, n1, n2, w] :
-       {std::array<const char*, 4>{"5E-2", "10", "12.0", "8"}, {"0.05", "1.0E1", "1.2E1", "8.000"},
-        {"+0.050", "10", "120E-1", "0.8e1"}, {"50e-3", "10.", "12", "8"}}) {
+  for (const auto& [bound, n1, n2, w] : {std::array<const char*, 4>{"5E-2", "10", "12.0", "8"},
+                                         {"0.05", "1.0E1", "1.2E1", "8.000"},
+                                         {"+0.050", "10", "120E-1", "0.8e1"},
+                                         {"50e-3", "10.", "12", "8"}}) {
     const std::string n1Text = std::string(n1) == "10." ? "10.0" : n1;
     ASSERT_EQ(run(input(bound, n1Text, n2, w)), 0) << bound << " " << n1 << " " << n2 << " " << w;
     EXPECT_EQ(resultLines(), workedExampleLines) << bound << " " << n1 << " " << n2 << " " << w;
@@ -236,8 +261,8 @@ TEST_F(HeiltestRun, AnyRealNotationGivesTheSameNumbers) {
 }
 
 TEST_F(HeiltestRun, AMalformedNumberStopsWithRuntimeError106) {
-  for (const char* script : {"0,05\r", "0.05\r1O\r", "0.05\r10\r12x\r", "0.05\r10\r12\r.5\r", "0.05\r10.\r",
-                             "0.05\r10\r12\r8E\r", "-\r"}) {
+  for (const char* script :
+       {"0,05\r", "0.05\r1O\r", "0.05\r10\r12x\r", "0.05\r10\r12\r.5\r", "0.05\r10.\r", "0.05\r10\r12\r8E\r", "-\r"}) {
     ASSERT_EQ(run(script), 106) << script;
     EXPECT_EQ(finalPage().back(), "Runtime error 106 at 0001:0002.") << script;
     EXPECT_EQ(dialogPasses(), 1) << script;

@@ -26,8 +26,8 @@ SixByteReal value(std::uint64_t significand, int exponent, bool negative = false
 }
 SixByteReal dec(const char* text) { return SixByteReal::fromDecimal(common::fromUtf8(text)); }
 
-const SixByteReal smallest = value(hidden, -167);          // 2^-128
-const SixByteReal largest = value(fullSignificand, 87);    // (2^40 - 1) * 2^87, just below 2^127
+const SixByteReal smallest = value(hidden, -167);        // 2^-128
+const SixByteReal largest = value(fullSignificand, 87);  // (2^40 - 1) * 2^87, just below 2^127
 
 std::string show(const SixByteReal& r) {
   char buffer[80];
@@ -162,7 +162,8 @@ TEST(SixByteRealArithmetic, ExactHalvesRoundAwayFromZero) {
       {"1 - 2^-41 (half a unit below 1)", one - value(1, -41), one},
       {"1 - 3 * 2^-42 (three quarters of a unit below 1)", one - value(3, -42), value(fullSignificand, -40)},
       {"(2^40 - 1) + 1/2", SixByteReal::fromParts(false, fullSignificand, 0) + dec("0.5"), value(hidden, 1)},
-      {"(2^39 + 1) * 3 = 3*2^39 + 3 needs 41 bits", value(hidden + 1, 0) * SixByteReal{3}, value(3 * (hidden / 2) + 2, 1)},
+      {"(2^39 + 1) * 3 = 3*2^39 + 3 needs 41 bits", value(hidden + 1, 0) * SixByteReal{3},
+       value(3 * (hidden / 2) + 2, 1)},
       {"(2^40 - 1)^2: just below half, rounds down", value(fullSignificand, 0) * value(fullSignificand, 0),
        value(fullSignificand - 1, 40)},
       {"1 / 3", one / SixByteReal{3}, value(0xAAAA'AAAA'ABull, -41)},
@@ -290,7 +291,8 @@ TEST(SixByteRealText, ElevenSignificantDigitsThenFixedNotation) {
       {dec("2.5"), 0, 0, "3"},
       {dec("123456789012"), 0, 0, "123456789010"},
   };
-  for (const auto& c : cases) EXPECT_EQ(common::toUtf8(c.value.toText(c.width, c.decimals)), c.expected) << show(c.value);
+  for (const auto& c : cases)
+    EXPECT_EQ(common::toUtf8(c.value.toText(c.width, c.decimals)), c.expected) << show(c.value);
 }
 
 // Random operands checked against the exact reference.
@@ -300,7 +302,8 @@ class SixByteRealRandom : public ::testing::Test {
     const std::uint64_t fraction = random_() & (hidden - 1);
     // Significands near the ends of the binade make the halves and carries.
     const std::uint64_t significand = random_() % 4 == 0 ? hidden + (random_() % 4) : hidden | fraction;
-    const int exponent = static_cast<int>(random_() % static_cast<std::uint64_t>(2 * exponentSpread + 1)) - exponentSpread - 39;
+    const int exponent =
+        static_cast<int>(random_() % static_cast<std::uint64_t>(2 * exponentSpread + 1)) - exponentSpread - 39;
     return value(significand, std::clamp(exponent, -167, 87), random_() % 2 == 0);
   }
   std::mt19937_64 random_{77};
