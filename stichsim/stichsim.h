@@ -57,7 +57,8 @@ class Stichsim {
   common::Report report;
 
  private:
-  // Reads whole numbers at the noted place until one lies in lowest..highest.
+  // Writes the prompt and reads one label line: its first 10 characters are
+  // kept, the rest of the line is dropped.
   void readLabel(common::TextView prompt, common::BoundedText<10>& label);
   // The successes of one sample of n draws; each draw is a success with
   // chance p: a uniform real in [0, 1) that lies below p.
