@@ -11,7 +11,6 @@ namespace common {
 enum ErrorCode : int {
   errorMalformedNumber = 106,
   errorFileNotOpen = 103,
-  errorPrinterNotReady = 152,
   errorPrinterWriteFault = 160,
   errorDivisionByZero = 200,
   errorOverflow = 205,

@@ -59,7 +59,6 @@ Key ScriptedKeys::next() {
   if (keys_.empty()) return Key::endOfInput();
   const Key key = keys_.front();
   keys_.pop_front();
-  ++consumed_;
   return key;
 }
 

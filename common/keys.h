@@ -55,12 +55,9 @@ class ScriptedKeys : public KeySource {
   // Let the next output see a pending Ctrl-Break.
   void requestBreak() { breakRequested_ = true; }
   std::size_t remaining() const { return keys_.size(); }
-  // Keys read so far.
-  std::size_t consumed() const { return consumed_; }
 
  private:
   std::deque<Key> keys_;
-  std::size_t consumed_ = 0;
   bool breakRequested_ = false;
 };
 

@@ -53,9 +53,6 @@ class Report {
   // The repeat prompt at column 20 of row 24; true for J or j.
   bool askForAnotherRun();
 
-  TextChannel& channel() { return report; }
-  const ReportProfile& profile() const { return profile_; }
-
   TextChannel report;
   OutputDevice outputDevice = OutputDevice::Screen;
   std::int16_t pageLimit = 0;

@@ -70,7 +70,6 @@ class Screen {
   void normalVideo() { attr_ = normalAttr_; }
   Attribute attribute() const { return attr_; }
   void setAttribute(Attribute a) { attr_ = a; }
-  Attribute normalAttribute() const { return normalAttr_; }
   void setNormalAttribute(Attribute a) { normalAttr_ = a; }
 
   const Cell& cell(int x, int y) const { return rows_[y - 1][x - 1]; }
