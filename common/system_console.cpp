@@ -48,10 +48,4 @@ SystemConsole::~SystemConsole() = default;
 
 Console& SystemConsole::console() { return *parts_->console; }
 
-int SystemConsole::run(const std::function<void()>& body) {
-  const int code = parts_->console->run(body);
-  parts_->session.restore();
-  return code;
-}
-
 }  // namespace common

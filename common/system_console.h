@@ -14,14 +14,12 @@ namespace common {
 class SystemConsole {
  public:
   SystemConsole();
+  // Restores the terminal, whatever way the program ended.
   ~SystemConsole();
   SystemConsole(const SystemConsole&) = delete;
   SystemConsole& operator=(const SystemConsole&) = delete;
 
   Console& console();
-  // Runs the program body on the console and returns the exit code, with
-  // the terminal restored.
-  int run(const std::function<void()>& body);
 
  private:
   struct Parts;
