@@ -50,7 +50,7 @@ void Binomtab::readParameters() {
   c.write(U"                                     n = ");
   // n is judged as typed: a number outside 1..65534 is asked for again,
   // never cut to 16 bits into a table for a number nobody typed.
-  n = static_cast<std::uint16_t>(c.readIntegerInPlace([](std::int32_t typed) { return typed >= 1 && typed <= 65534; }));
+  n = static_cast<std::uint16_t>(c.readIntegerInPlace(1, 65534));
 
   c.writeLineEnd(c.output());
   c.write(U"                                     p = ");

@@ -1,9 +1,9 @@
 #include "console.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "number_syntax.h"
 
 namespace common {
 
@@ -143,36 +143,9 @@ void Console::readLine() {
   for (;;) {
     const Key key = nextKey();
     if (key.kind != Key::Kind::character) continue;
-    const char32_t c = key.ch;
-    if (c == U'\r' || c == U'\n') {
-      screen_.carriageReturn();
-      screen_.lineFeed();
-      present();
-      line_ += U"\r\n";
-      return;
-    }
-    if (c == 8 || c == 127) {
-      if (!line_.empty()) {
-        line_.pop_back();
-        screen_.eraseBack();
-        present();
-      }
-      continue;
-    }
-    if (c == 27) {
-      if (!line_.empty()) {
-        while (!line_.empty()) {
-          line_.pop_back();
-          screen_.eraseBack();
-        }
-        present();
-      }
-      continue;
-    }
-    if (!isPrintable(c) || line_.size() >= maxLineLength) continue;
-    line_.push_back(c);
-    screen_.write(c);
-    present();
+    const LineEdit edit = editLine(line_, screen_, key.ch);
+    if (edit != LineEdit::none) present();
+    if (edit == LineEdit::ended) return;
   }
 }
 
@@ -211,81 +184,20 @@ Text Console::readNumberToken() {
   return token;
 }
 
-bool NumberParse::integer(TextView token, std::int32_t& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == U'+' || token[i] == U'-')) negative = token[i++] == U'-';
-  std::uint64_t magnitude = 0;
-  if (i < token.size() && token[i] == U'$') {
-    ++i;
-    if (i == token.size()) return false;
-    for (; i < token.size(); ++i) {
-      const char32_t c = token[i];
-      int digit;
-      if (c >= U'0' && c <= U'9')
-        digit = static_cast<int>(c - U'0');
-      else if (c >= U'A' && c <= U'F')
-        digit = static_cast<int>(c - U'A' + 10);
-      else if (c >= U'a' && c <= U'f')
-        digit = static_cast<int>(c - U'a' + 10);
-      else
-        return false;
-      magnitude = magnitude * 16 + static_cast<unsigned>(digit);
-      if (magnitude > 0xFFFFFFFFULL) return false;
-    }
-    // A hexadecimal number gives the 32 bits as they stand.
-    auto bits = static_cast<std::uint32_t>(magnitude);
-    if (negative) bits = 0u - bits;
-    value = static_cast<std::int32_t>(bits);
-    return true;
-  }
-  if (i == token.size()) return false;
-  for (; i < token.size(); ++i) {
-    const char32_t c = token[i];
-    if (c < U'0' || c > U'9') return false;
-    magnitude = magnitude * 10 + (c - U'0');
-    if (magnitude > 2147483648ULL) return false;
-  }
-  if (!negative && magnitude > 2147483647ULL) return false;
-  value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                   : static_cast<std::int32_t>(magnitude);
-  return true;
-}
-
-bool NumberParse::realSyntax(TextView token) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t start = i;
-    while (i < token.size() && token[i] >= U'0' && token[i] <= U'9') ++i;
-    return i > start;
-  };
-  if (i < token.size() && (token[i] == U'+' || token[i] == U'-')) ++i;
-  if (!digits()) return false;
-  if (i < token.size() && token[i] == U'.') {
-    ++i;
-    if (!digits()) return false;
-  }
-  if (i < token.size() && (token[i] == U'E' || token[i] == U'e')) {
-    ++i;
-    if (i < token.size() && (token[i] == U'+' || token[i] == U'-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == token.size();
-}
-
 std::int32_t Console::readInteger() {
-  const Text token = readNumberToken();
-  std::int32_t value = 0;
-  if (!NumberParse::integer(token, value)) throw RuntimeError(errorMalformedNumber, ErrorPlace::readInteger);
-  return value;
+  const std::optional<std::int32_t> value = parseInteger(readNumberToken());
+  if (!value) throw RuntimeError(errorMalformedNumber, ErrorPlace::readInteger);
+  return *value;
+}
+
+Text Console::readRealToken() {
+  Text token = readNumberToken();
+  if (!isRealSyntax(token)) throw RuntimeError(errorMalformedNumber, ErrorPlace::readReal);
+  return token;
 }
 
 Extended Console::readReal() {
-  const Text token = readNumberToken();
-  if (!NumberParse::realSyntax(token)) throw RuntimeError(errorMalformedNumber, ErrorPlace::readReal);
-  const std::string ascii = toUtf8(token);
-  errno = 0;
-  const Extended value = std::strtold(ascii.c_str(), nullptr);
+  const Extended value = realValue(readRealToken());
   if (std::isinf(value)) throw RuntimeError(errorOverflow, ErrorPlace::readReal);
   return value;
 }
@@ -304,8 +216,9 @@ Number Console::readInPlace(Read read, const std::function<bool(Number)>& accept
   return value;
 }
 
-std::int32_t Console::readIntegerInPlace(const std::function<bool(std::int32_t)>& accept) {
-  return readInPlace<std::int32_t>([this] { return readInteger(); }, accept);
+std::int32_t Console::readIntegerInPlace(std::int32_t min, std::int32_t max) {
+  return readInPlace<std::int32_t>([this] { return readInteger(); },
+                                   [min, max](std::int32_t typed) { return typed >= min && typed <= max; });
 }
 
 Extended Console::readRealInPlace(const std::function<bool(Extended)>& accept) {

@@ -14,6 +14,7 @@
 #include "arith.h"
 #include "errors.h"
 #include "keys.h"
+#include "line_editor.h"
 #include "printer.h"
 #include "random.h"
 #include "screen.h"
@@ -38,7 +39,7 @@ class TextChannel {
 class Console {
  public:
   // The longest input line, not counting its CR LF.
-  static constexpr std::size_t maxLineLength = 126;
+  static constexpr std::size_t maxLineLength = maxInputLineLength;
 
   Console(KeySource& keys, Terminal& terminal, Printer& printer);
   Console(const Console&) = delete;
@@ -95,17 +96,21 @@ class Console {
   // used up.
   char32_t readChar();
   Text readString(std::size_t capacity);
-  // Skip blanks and line ends, then read the token up to the next blank or
-  // control character (not consumed).
-  Text readNumberToken();
+  // Numbers skip blanks and line ends (reading further lines), then read the
+  // token up to the next blank or control character (not consumed). A token
+  // outside the number's grammar is runtime error 106.
   std::int32_t readInteger();
   Extended readReal();
+  // The token of a real as typed, its grammar checked, for a program that
+  // converts it to a real type of its own.
+  Text readRealToken();
   void skipRestOfLine();
 
-  // A number entry asked for again in place until `accept` takes it: each
-  // try moves the cursor back behind the prompt and clears the row from
-  // there, with no message; the rest of each entry's line is discarded.
-  std::int32_t readIntegerInPlace(const std::function<bool(std::int32_t)>& accept);
+  // A number entry asked for again in place until it is accepted: each try
+  // moves the cursor back behind the prompt and clears the row from there,
+  // with no message; the rest of each entry's line is discarded. An integer
+  // is accepted from `min` to `max`.
+  std::int32_t readIntegerInPlace(std::int32_t min, std::int32_t max);
   Extended readRealInPlace(const std::function<bool(Extended)>& accept);
 
   // The current input line with its CR LF, and the read position (tests).
@@ -119,6 +124,7 @@ class Console {
   [[noreturn]] void handleInputEnd();
   Key nextKey();
   void readLine();
+  Text readNumberToken();
   void emit(TextChannel& out, TextView s);
   void closePrintJob();
   void writeErrorLine(const RuntimeError& error);
@@ -137,15 +143,6 @@ class Console {
   std::size_t linePos_ = 0;
   bool scanPending_ = false;
   std::uint8_t pendingScan_ = 0;
-};
-
-// The number grammars of readInteger and readReal; false for a malformed
-// token.
-struct NumberParse {
-  static bool integer(TextView token, std::int32_t& value);
-  // Checks the real-number grammar: optional sign, digits, optional "." and
-  // at least one digit, optional "E"/"e" with an optional sign and digits.
-  static bool realSyntax(TextView token);
 };
 
 }  // namespace common

@@ -43,10 +43,7 @@ int Heiltest::run() {
 }
 
 SixByteReal Heiltest::readNumber() {
-  const Text token = console_.readNumberToken();
-  if (!common::NumberParse::realSyntax(token))
-    throw common::RuntimeError(common::errorMalformedNumber, common::ErrorPlace::readReal);
-  const SixByteReal value = SixByteReal::fromDecimal(token);
+  const SixByteReal value = SixByteReal::fromDecimal(console_.readRealToken());
   console_.skipRestOfLine();
   return value;
 }

@@ -60,7 +60,7 @@ void Stichsim::readParameters() {
   // Numbers are judged as typed: a value outside the range is asked for
   // again, never reduced to 16 bits first.
   c.write(U"               Stichprobenumfang (höchstens 250)   n = ");
-  n = static_cast<std::uint16_t>(c.readIntegerInPlace([](std::int32_t typed) { return typed >= 1 && typed <= 250; }));
+  n = static_cast<std::uint16_t>(c.readIntegerInPlace(1, 250));
 
   c.writeLine();
   c.write(U"               \"wahrer\" Parameter für Erfolg p = ");
@@ -68,8 +68,7 @@ void Stichsim::readParameters() {
 
   c.writeLine();
   c.write(U"               Anzahl Simulationen: ");
-  simulationCount =
-      static_cast<std::uint16_t>(c.readIntegerInPlace([](std::int32_t typed) { return typed >= 0 && typed <= 65535; }));
+  simulationCount = static_cast<std::uint16_t>(c.readIntegerInPlace(0, 65535));
 
   nText = common::integerToText(n, 5);
   pText = common::realToText(p, 5, 4);

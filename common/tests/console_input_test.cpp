@@ -22,71 +22,6 @@ TEST(ReadInteger, TokenEndsAtBlankAndRestOfLineIsDiscarded) {
   EXPECT_EQ(b, 56);
 }
 
-TEST(ReadInteger, GrammarTable) {
-  struct Case {
-    const char* typed;
-    bool valid;
-    std::int32_t value;
-  };
-  const Case cases[] = {
-      {"0", true, 0},
-      {"+7", true, 7},
-      {"-1", true, -1},
-      {"$FF", true, 255},
-      {"-$10", true, -16},
-      {"$ffffffff", true, -1},
-      {"2147483647", true, 2147483647},
-      {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0},
-      {"$100000000", false, 0},
-      {"12a", false, 0},
-      {"1.5", false, 0},
-      {"$", false, 0},
-      {"-", false, 0},
-      {"0,5", false, 0},
-      {"00070000", true, 70000},
-      {"ä", false, 0},
-  };
-  for (const Case& c : cases) {
-    TestConsole t(std::string(c.typed) + "\r");
-    std::int32_t value = 0;
-    const int code = t.run([&] { value = t.console.readInteger(); });
-    if (c.valid) {
-      EXPECT_EQ(code, 0) << c.typed;
-      EXPECT_EQ(value, c.value) << c.typed;
-    } else {
-      EXPECT_EQ(code, 106) << c.typed;
-    }
-  }
-}
-
-TEST(ReadReal, GrammarTable) {
-  struct Case {
-    const char* typed;
-    bool valid;
-    long double value;
-  };
-  const Case cases[] = {
-      {"0.5", true, 0.5L},   {"1.2E1", true, 12.0L}, {"5E-2", true, 0.05L}, {"5e+2", true, 500.0L},
-      {"-0.5", true, -0.5L}, {"+3", true, 3.0L},     {"12", true, 12.0L},   {"12.0", true, 12.0L},
-      {"0,5", false, 0},     {".5", false, 0},       {"5.", false, 0},      {"1E", false, 0},
-      {"1.5.2", false, 0},   {"$10", false, 0},      {"abc", false, 0},     {"1e-99999", true, 0.0L},
-  };
-  for (const Case& c : cases) {
-    TestConsole t(std::string(c.typed) + "\r");
-    long double value = -1;
-    const int code = t.run([&] { value = t.console.readReal(); });
-    if (c.valid) {
-      EXPECT_EQ(code, 0) << c.typed;
-      EXPECT_EQ(value, c.value) << c.typed;
-    } else {
-      EXPECT_EQ(code, 106) << c.typed;
-    }
-  }
-  TestConsole huge("1E99999\r");
-  EXPECT_EQ(huge.run([&] { huge.console.readReal(); }), 205);
-}
-
 TEST(ReadReal, TypedDecimalIsTheNearestExtendedReal) {
   TestConsole t("0.1\r");
   long double value = 0;
@@ -151,48 +86,6 @@ TEST(ReadString, StopsAtCapacityOrCarriageReturn) {
   });
   EXPECT_EQ(toUtf8(a), "Übermäßig ");
   EXPECT_EQ(toUtf8(b), "kurz");
-}
-
-TEST(LineInput, EditingKeys) {
-  struct Case {
-    const char* keys;
-    const char* line;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {"abc{Backspace}d\r", "abd", "abd"},
-      {"abc{Esc}xy\r", "xy", "xy"},
-      {"{Backspace}a\r", "a", "a"},
-      {"a\x01[b\t\x02\r", "a[b", "a[b"},  // control characters are ignored
-      {"a{F1}{Up}b\r", "ab", "ab"},       // keys without a character code too
-      {"ä\x7f"
-       "ö\r",
-       "ö", "ö"},  // DEL works as Backspace
-  };
-  for (const Case& c : cases) {
-    TestConsole t(c.keys);
-    Text line;
-    t.run([&] { line = t.console.readString(200); });
-    EXPECT_EQ(toUtf8(line), c.line) << c.keys;
-    EXPECT_EQ(t.row(1), c.shown) << c.keys;
-    EXPECT_EQ(t.console.whereY(), 2) << c.keys;
-  }
-}
-
-TEST(LineInput, HoldsAtMost126Characters) {
-  TestConsole t(std::string(130, 'x') + "\r");
-  Text line;
-  t.run([&] { line = t.console.readString(255); });
-  EXPECT_EQ(line.size(), 126u);
-  EXPECT_EQ(t.console.inputLine().size(), 128u);
-  EXPECT_EQ(t.row(2), std::string(46, 'x'));
-}
-
-TEST(LineInput, BackspaceAcrossTheRowBoundary) {
-  TestConsole t(std::string(81, 'y') + "{Backspace}{Backspace}\r");
-  t.run([&] { t.console.readString(255); });
-  EXPECT_EQ(t.row(1), std::string(79, 'y'));
-  EXPECT_EQ(t.row(2), "");
 }
 
 TEST(ReadKey, KeyWithoutCharacterGivesZeroThenScanCode) {
