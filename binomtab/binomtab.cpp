@@ -17,6 +17,10 @@ constexpr Extended stopThreshold = 0.99995L;
 // table starts five standard deviations below the mean instead.
 constexpr Extended farCaseLimit = 1415;
 
+// The sum below the start ends with the first term that is this small
+// against the sum so far: what is left cannot reach the 64-bit significand.
+constexpr Extended negligibleTerm = 1e-25L;
+
 }  // namespace
 
 Binomtab::Binomtab(Console& console)
@@ -109,8 +113,10 @@ void Binomtab::findStartingPoint() {
     probB = binomialTerm(n, startK, p);
     c.clearScreen();
   }
-  // In the far case the probabilities below startK are left out of F.
-  cumF = probB;
+  // F at the first row holds every probability up to startK, so that the
+  // table's F is the whole cumulative probability in the far case too; in
+  // the near case startK is 0 and F starts as B.
+  cumF = cumulativeFrom(startK, probB).value;
   bText = common::realToText(probB, 6, 4);
   fText = common::realToText(cumF, 6, 4);
 }
@@ -143,6 +149,24 @@ Extended Binomtab::nextProbability(std::uint16_t k, Extended b) const {
   const Extended a = p / q;
   const Extended ratio = static_cast<Extended>(n - k) / static_cast<Extended>(k + 1);
   return (a * ratio) * b;
+}
+
+Binomtab::Cumulative Binomtab::cumulativeFrom(std::uint16_t k, Extended b) const {
+  // B(j-1) = B(j) * (q/p) * j/(n-j+1), going down from k. Below the start
+  // of the far case the terms only fall, and the sum ends long before they
+  // leave the extended range. The terms are summed as they come, largest
+  // first; at this size (some hundred terms, 840 for n = 65534 and p = 0.5,
+  // all below B(n,p;k)) the order of summation makes no difference.
+  const Extended a = q / p;
+  Cumulative f{b, 0};
+  for (std::uint16_t j = k; j > 0; --j) {
+    const Extended ratio = static_cast<Extended>(j) / static_cast<Extended>(n - j + 1);
+    b = (a * ratio) * b;
+    f.value = f.value + b;
+    ++f.steps;
+    if (b < negligibleTerm * f.value) break;
+  }
+  return f;
 }
 
 void Binomtab::writeTable() {

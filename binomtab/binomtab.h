@@ -33,6 +33,14 @@ class Binomtab {
   static Extended binomialTerm(std::uint16_t n, std::uint16_t k, Extended p);
   // B(n,p;k+1) from b = B(n,p;k), with the n, p and q of this run.
   Extended nextProbability(std::uint16_t k, Extended b) const;
+  // F(n,p;k) = b + the sum of B(n,p;j) for all j below k, from b = B(n,p;k),
+  // with the n, p and q of this run; `steps` is the number of terms below k
+  // that were added.
+  struct Cumulative {
+    Extended value;
+    std::uint16_t steps;
+  };
+  Cumulative cumulativeFrom(std::uint16_t k, Extended b) const;
 
   // Program-wide state.
   std::uint16_t n = 0;

@@ -1,5 +1,6 @@
-// The two costs that matter to the user: the product of the largest far
-// case, and a whole table of it sent to the printer.
+// The costs that matter to the user: the product of the largest far case,
+// the sum of the probabilities below its start, and a whole table of it sent
+// to the printer.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -33,6 +34,30 @@ void binomialTermLargestFarCase(benchmark::State& state) {
   }
 }
 BENCHMARK(binomialTermLargestFarCase)->Unit(benchmark::kMicrosecond);
+
+// F at the start of the far case for n = 65534: the probabilities below
+// startK summed downwards from B(n,p;startK). The argument is p in units of
+// 0.0001; the counter steps is the number of terms added.
+void lowerTailLargestFarCase(benchmark::State& state) {
+  common::ScriptedKeys keys("");
+  common::NullTerminal terminal;
+  DiscardPrinter printer;
+  common::Console console(keys, terminal, printer);
+  binomtab::Binomtab program(console);
+  program.n = 65534;
+  program.p = static_cast<common::Extended>(state.range(0)) / 10000;
+  program.q = 1 - program.p;
+  program.findStartingPoint();
+  binomtab::Binomtab::Cumulative f{};
+  for (auto _ : state) {
+    f = program.cumulativeFrom(program.startK, program.probB);
+    benchmark::DoNotOptimize(f);
+  }
+  state.counters["startK"] = program.startK;
+  state.counters["steps"] = f.steps;
+  state.counters["belowStart"] = static_cast<double>(f.value - program.probB);
+}
+BENCHMARK(lowerTailLargestFarCase)->Arg(5000)->Arg(9999)->Unit(benchmark::kMicrosecond);
 
 // The whole program for n = 65534, p = 0.5 on the printer: dialog, start
 // product, about a thousand rows, twenty page breaks, repeat prompt.

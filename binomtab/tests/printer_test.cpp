@@ -37,6 +37,18 @@ TEST(Printer, WholeStreamWithHeaderReprints) {
   EXPECT_EQ(rowText(h.screen(), 24), "                   Eine weitere Binomialverteilung berechnen ? (J/N)");
 }
 
+// A far case whose start lies where the probabilities below it still reach
+// the fourth decimal: n = 65534, p = 0.9999 starts at k = 65515, and its F
+// holds B(n,p;k) for every k up to the row, about 1.8e-5 of it from below
+// the start, so the first row already shows F = 0.0001.
+TEST(Printer, FarCaseStreamHoldsTheProbabilitiesBelowTheStart) {
+  Harness h(runKeys("65534", "0.9999", 'D', 2));
+  EXPECT_EQ(h.run(), 0);
+  EXPECT_EQ(h.program.startK, 65515);
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  expectText(h.printed(), "print_far65534.txt");
+}
+
 // The progress numbers while rows are left out: on the screen in the row
 // below the elision line, with the printer in the top left corner of the
 // console; each overwrites the one before, from the loop value of the
@@ -51,9 +63,9 @@ TEST(Printer, ProgressNumbersOnTheConsole) {
   };
   const Case cases[] = {
       {"10", "0.9", 'B', 7, 1, 2},
-      {"3000", "0.5", 'B', 7, 1364, 1392},
+      {"3000", "0.5", 'B', 7, 1364, 1391},
       {"1000", "0.5", 'D', 1, 1, 437},
-      {"3000", "0.5", 'D', 1, 1364, 1392},
+      {"3000", "0.5", 'D', 1, 1364, 1391},
   };
   for (const Case& c : cases) {
     const std::string label = std::string(c.n) + " " + c.p + " " + c.device;
