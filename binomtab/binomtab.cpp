@@ -24,7 +24,7 @@ constexpr Extended negligibleTerm = 1e-25L;
 }  // namespace
 
 Binomtab::Binomtab(Console& console)
-    : report(console, common::binomtabReportProfile([this] { writeTableHeader(); })), console_(console) {}
+    : report(console, reportProfile, [this] { writeTableHeader(); }), console_(console) {}
 
 int Binomtab::run() {
   return console_.run([this] {
@@ -71,7 +71,7 @@ void Binomtab::readParameters() {
 void Binomtab::writeTableHeader() {
   Console& c = console_;
   if (report.outputDevice == common::OutputDevice::Screen) c.clearScreen();
-  TextChannel& out = report.report;
+  TextChannel& out = report.channel;
   c.writeString(out, U"                   Binomialverteilung für n = ");
   c.writeString(out, nText);
   c.writeString(out, U" und p = ");
@@ -171,7 +171,7 @@ Binomtab::Cumulative Binomtab::cumulativeFrom(std::uint16_t k, Extended b) const
 
 void Binomtab::writeTable() {
   Console& c = console_;
-  TextChannel& out = report.report;
+  TextChannel& out = report.channel;
   elidedCount = 0;
   report.lineCount = 1;  // the first row, counted in advance
   c.clearScreen();
@@ -213,8 +213,8 @@ void Binomtab::elideRow(std::uint16_t k) {
   ++elidedCount;
   if (elidedCount == 1) {
     ++report.lineCount;
-    c.writeString(report.report, U"                            ........");
-    c.writeLineEnd(report.report);
+    c.writeString(report.channel, U"                            ........");
+    c.writeLineEnd(report.channel);
   } else {
     // A progress number on the console, each overwriting the one before.
     const int y = c.whereY();
@@ -226,7 +226,7 @@ void Binomtab::elideRow(std::uint16_t k) {
 void Binomtab::writeClosingRows(std::uint16_t k) {
   if (!(cumF > stopThreshold && k < n - 1)) return;
   Console& c = console_;
-  TextChannel& out = report.report;
+  TextChannel& out = report.channel;
   c.writeString(out, U"                             ........");
   c.writeLineEnd(out);
   probB = 0;

@@ -11,6 +11,23 @@ namespace binomtab {
 
 using common::Extended;
 
+// The report settings: the normal attribute, its bright form for the
+// letters B and D, the prompts in black on light grey, the printer question
+// as a whole line, no page-break reserve.
+inline constexpr common::ReportProfile reportProfile{
+    .startColours = std::nullopt,
+    .highlightOn = common::brightStep,
+    .highlightOff = common::normalStep,
+    .promptOn = common::colourStep(0, 7),
+    .promptOff = common::colourStep(7, 0),
+    .printerQuestionAsLine = true,
+    .pageLimitPrinter = 50,
+    .pageLimitScreen = 17,
+    .lineWidthPrinter = 0,
+    .lineWidthScreen = 0,
+    .repeatPrompt = U"Eine weitere Binomialverteilung berechnen ? (J/N) ",
+};
+
 class Binomtab {
  public:
   explicit Binomtab(common::Console& console);

@@ -1,84 +1,45 @@
 #include "report.h"
 
+#include <utility>
+
 namespace common {
-namespace {
 
-// A colour step the profile may leave out.
-void applyStep(const std::function<void(Console&)>& step, Console& console) {
-  if (step) step(console);
+Report::Report(Console& console, const ReportProfile& profile, std::function<void()> writeHeader)
+    : console_(console), profile_(profile), writeHeader_(std::move(writeHeader)) {}
+
+void Report::apply(const ColourStep& step) {
+  switch (step.kind) {
+    case ColourStep::Kind::pair:
+      console_.setTextColor(step.colours.text);
+      console_.setTextBackground(step.colours.background);
+      break;
+    case ColourStep::Kind::bright:
+      console_.highVideo();
+      break;
+    case ColourStep::Kind::normal:
+      console_.normalVideo();
+      break;
+  }
 }
 
-void yellowOnBlue(Console& c) {
-  c.setTextColor(14);
-  c.setTextBackground(1);
+void Report::setStartColours() {
+  if (!profile_.startColours) return;
+  console_.setTextColor(profile_.startColours->text);
+  console_.setTextBackground(profile_.startColours->background);
 }
-
-}  // namespace
-
-ReportProfile stichsimReportProfile(std::function<std::uint16_t()> sampleSize, std::function<void()> writeHeader) {
-  ReportProfile p;
-  p.startColours = yellowOnBlue;
-  p.highlightOn = [](Console& c) {
-    c.setTextColor(3);
-    c.setTextBackground(7);
-  };
-  p.highlightOff = yellowOnBlue;
-  // Background 14 is kept modulo 8: blue on brown.
-  p.promptOn = [](Console& c) {
-    c.setTextColor(1);
-    c.setTextBackground(14);
-  };
-  p.promptOff = yellowOnBlue;
-  p.printerQuestionAsLine = false;
-  p.pageLimitPrinter = 55;
-  p.pageLimitScreen = 16;
-  p.lineWidthPrinter = 70;
-  p.lineWidthScreen = 75;
-  // One line, plus one for every full line width a detailed sample string
-  // spans.
-  p.pageBreakReserve = [sampleSize = std::move(sampleSize)](std::int16_t lineWidth) {
-    const int n = sampleSize();
-    return static_cast<std::int16_t>(1 + (lineWidth > 0 ? n / lineWidth : 0));
-  };
-  p.repeatPrompt = U"Eine weitere Simulation durchführen ? (J/N) ";
-  p.writeHeader = std::move(writeHeader);
-  return p;
-}
-
-ReportProfile binomtabReportProfile(std::function<void()> writeHeader) {
-  ReportProfile p;
-  p.highlightOn = [](Console& c) { c.highVideo(); };
-  p.highlightOff = [](Console& c) { c.normalVideo(); };
-  p.promptOn = [](Console& c) {
-    c.setTextColor(0);
-    c.setTextBackground(7);
-  };
-  p.promptOff = [](Console& c) {
-    c.setTextColor(7);
-    c.setTextBackground(0);
-  };
-  p.printerQuestionAsLine = true;
-  p.pageLimitPrinter = 50;
-  p.pageLimitScreen = 17;
-  p.repeatPrompt = U"Eine weitere Binomialverteilung berechnen ? (J/N) ";
-  p.writeHeader = std::move(writeHeader);
-  return p;
-}
-
-void Report::setStartColours() { applyStep(profile_.startColours, console_); }
 
 void Report::chooseOutputDevice() {
   Console& c = console_;
   char32_t answer;
   do {
     c.write(U"            Ausgabe auf dem (");
-    applyStep(profile_.highlightOn, c);
+    apply(profile_.highlightOn);
     c.write(U"B");
-    applyStep(profile_.highlightOff, c);
+    apply(profile_.highlightOff);
     c.write(U")ildschirm oder auf dem (");
-    applyStep(profile_.highlightOn, c);
+    apply(profile_.highlightOn);
     c.write(U"D");
-    applyStep(profile_.highlightOff, c);
+    apply(profile_.highlightOff);
     c.write(U")rucker ? ");
     answer = upperCase(c.readChar());
     c.skipRestOfLine();
@@ -93,36 +54,35 @@ void Report::chooseOutputDevice() {
       confirmation = c.readChar();
       c.skipRestOfLine();
     } while (confirmation != U'J' && confirmation != U'j');
-    c.bindToPrinter(report);
+    c.bindToPrinter(channel);
     outputDevice = OutputDevice::Printer;
     pageLimit = profile_.pageLimitPrinter;
     lineWidth = profile_.lineWidthPrinter;
   } else {
-    c.bindToConsole(report);
+    c.bindToConsole(channel);
     outputDevice = OutputDevice::Screen;
     pageLimit = profile_.pageLimitScreen;
     lineWidth = profile_.lineWidthScreen;
   }
-  c.openForWriting(report);
+  c.openForWriting(channel);
 }
 
-void Report::checkPageBreak() {
-  const std::int16_t reserve = profile_.pageBreakReserve ? profile_.pageBreakReserve(lineWidth) : 0;
+void Report::checkPageBreak(std::int16_t reserve) {
   if (lineCount <= pageLimit - reserve) return;
   lineCount = 0;
   console_.gotoXY(30, 24);
-  applyStep(profile_.promptOn, console_);
+  apply(profile_.promptOn);
   console_.write(U" Bitte Taste drücken .... ");
-  applyStep(profile_.promptOff, console_);
+  apply(profile_.promptOff);
   console_.readKey();
-  if (profile_.writeHeader) profile_.writeHeader();
+  if (writeHeader_) writeHeader_();
 }
 
 bool Report::askForAnotherRun() {
   console_.gotoXY(20, 24);
-  applyStep(profile_.promptOn, console_);
+  apply(profile_.promptOn);
   console_.write(profile_.repeatPrompt);
-  applyStep(profile_.promptOff, console_);
+  apply(profile_.promptOff);
   const char32_t key = console_.readKey();
   return key == U'J' || key == U'j';
 }

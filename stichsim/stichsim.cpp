@@ -14,8 +14,7 @@ constexpr TextView separatorLine = U"Für die folgenden Simulationen werden nur 
 }  // namespace
 
 Stichsim::Stichsim(common::Console& console)
-    : report(console, common::stichsimReportProfile([this] { return n; }, [this] { writeReportHeader(); })),
-      console_(console) {}
+    : report(console, reportProfile, [this] { writeReportHeader(); }), console_(console) {}
 
 int Stichsim::run() {
   return console_.run([this] {
@@ -80,8 +79,8 @@ void Stichsim::readParameters() {
 }
 
 void Stichsim::writeReportLine(TextView line) {
-  console_.writeString(report.report, line);
-  console_.writeLineEnd(report.report);
+  console_.writeString(report.channel, line);
+  console_.writeLineEnd(report.channel);
 }
 
 void Stichsim::writeReportHeader() {
@@ -159,7 +158,11 @@ void Stichsim::cutCountLine() {
   writeReportLine(list.substr(0, length));
   countList.dropFront(length);
   ++report.lineCount;
-  report.checkPageBreak();
+  report.checkPageBreak(pageBreakReserve(n, report.lineWidth));
+}
+
+std::int16_t Stichsim::pageBreakReserve(std::uint16_t n, std::int16_t lineWidth) {
+  return static_cast<std::int16_t>(1 + (lineWidth > 0 ? n / lineWidth : 0));
 }
 
 std::int16_t Stichsim::countSuccesses() {

@@ -13,6 +13,23 @@
 
 namespace stichsim {
 
+// The report settings: yellow on blue, the letters B and D in cyan on light
+// grey, the prompts in blue on brown (background 14 is kept modulo 8), the
+// printer answer typed behind its question.
+inline constexpr common::ReportProfile reportProfile{
+    .startColours = common::ColourPair{14, 1},
+    .highlightOn = common::colourStep(3, 7),
+    .highlightOff = common::colourStep(14, 1),
+    .promptOn = common::colourStep(1, 14),
+    .promptOff = common::colourStep(14, 1),
+    .printerQuestionAsLine = false,
+    .pageLimitPrinter = 55,
+    .pageLimitScreen = 16,
+    .lineWidthPrinter = 70,
+    .lineWidthScreen = 75,
+    .repeatPrompt = U"Eine weitere Simulation durchführen ? (J/N) ",
+};
+
 class Stichsim {
  public:
   explicit Stichsim(common::Console& console);
@@ -33,6 +50,10 @@ class Stichsim {
   void writeSeparatorLine();
   // Samples 3 to simulationCount, shown by their number of successes.
   void runCountOnlySimulations();
+
+  // The lines kept free at the foot of a page: one, plus one for every full
+  // line width that a detailed sample of n draws spans.
+  static std::int16_t pageBreakReserve(std::uint16_t n, std::int16_t lineWidth);
 
   // Seeds the generator at the start of each phase. The program seeds from
   // the clock; a test may replace this to make the phases repeatable.

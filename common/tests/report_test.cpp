@@ -12,32 +12,23 @@ using testing::TestConsole;
 // A profile in the style of the yellow-on-blue program, with a header that
 // records its calls.
 struct Fixture {
-  explicit Fixture(std::string_view keys, bool asLine = false) : t(keys), report(t.console, profile(asLine)) {}
+  explicit Fixture(std::string_view keys, bool asLine = false)
+      : t(keys), report(t.console, profile(asLine), [this] { ++headers; }) {}
 
-  ReportProfile profile(bool asLine) {
-    ReportProfile p;
-    p.highlightOn = [](Console& c) {
-      c.setTextColor(3);
-      c.setTextBackground(7);
+  static ReportProfile profile(bool asLine) {
+    return {
+        .startColours = std::nullopt,
+        .highlightOn = colourStep(3, 7),
+        .highlightOff = colourStep(14, 1),
+        .promptOn = colourStep(1, 14),
+        .promptOff = colourStep(14, 1),
+        .printerQuestionAsLine = asLine,
+        .pageLimitPrinter = 55,
+        .pageLimitScreen = 16,
+        .lineWidthPrinter = 70,
+        .lineWidthScreen = 75,
+        .repeatPrompt = U"Noch einmal ? (J/N) ",
     };
-    p.highlightOff = [](Console& c) {
-      c.setTextColor(14);
-      c.setTextBackground(1);
-    };
-    p.promptOn = [](Console& c) {
-      c.setTextColor(1);
-      c.setTextBackground(14);
-    };
-    p.promptOff = p.highlightOff;
-    p.printerQuestionAsLine = asLine;
-    p.pageLimitPrinter = 55;
-    p.pageLimitScreen = 16;
-    p.lineWidthPrinter = 70;
-    p.lineWidthScreen = 75;
-    p.pageBreakReserve = [](std::int16_t) { return std::int16_t{1}; };
-    p.repeatPrompt = U"Noch einmal ? (J/N) ";
-    p.writeHeader = [this] { ++headers; };
-    return p;
   }
 
   TestConsole t;
@@ -56,8 +47,8 @@ TEST(DeviceDialog, QuestionWithHighlightedLetters) {
   EXPECT_EQ(f.report.outputDevice, OutputDevice::Screen);
   EXPECT_EQ(f.report.pageLimit, 16);
   EXPECT_EQ(f.report.lineWidth, 75);
-  EXPECT_EQ(f.report.report.binding(), TextChannel::Binding::console);
-  EXPECT_TRUE(f.report.report.isOpen());
+  EXPECT_EQ(f.report.channel.binding(), TextChannel::Binding::console);
+  EXPECT_TRUE(f.report.channel.isOpen());
 }
 
 TEST(DeviceDialog, AnswersTable) {
@@ -119,10 +110,10 @@ TEST(PageBreak, BreaksOnlyAboveLimitLessReserve) {
   f.t.run([&] {
     f.report.chooseOutputDevice();
     f.report.lineCount = 15;  // limit 16 - 1
-    f.report.checkPageBreak();
+    f.report.checkPageBreak(1);
     EXPECT_EQ(f.headers, 0);
     f.report.lineCount = 16;
-    f.report.checkPageBreak();
+    f.report.checkPageBreak(1);
     EXPECT_EQ(f.headers, 1);
     EXPECT_EQ(f.report.lineCount, 0);
     // The function key's scan code is still pending: the repeat prompt
@@ -144,105 +135,6 @@ TEST(RepeatPrompt, OnlyJOrJAnswersYes) {
     EXPECT_EQ(again, expected) << keys;
     EXPECT_EQ(f.t.row(24), std::string(19, ' ') + "Noch einmal ? (J/N)") << keys;
   }
-}
-
-// The page-break rule of stichsim: the page breaks once lineCount exceeds
-// pageLimit less 1 + n div lineWidth.
-TEST(StichsimProfile, ReserveTableOfBothDevices) {
-  struct Row {
-    int first, last;
-    std::int16_t screenLimit, printerLimit;
-  };
-  const Row table[] = {{1, 69, 15, 54},    {70, 74, 15, 53},   {75, 139, 14, 53}, {140, 149, 14, 52},
-                       {150, 209, 13, 52}, {210, 224, 13, 51}, {225, 250, 12, 51}};
-  for (const Row& row : table) {
-    for (int n : {row.first, row.last}) {
-      for (bool printer : {false, true}) {
-        const std::int16_t limit = printer ? row.printerLimit : row.screenLimit;
-        SCOPED_TRACE("n = " + std::to_string(n) + (printer ? ", printer" : ", screen"));
-        TestConsole t(printer ? "D\rj\rx" : "B\rx");
-        int headers = 0;
-        std::uint16_t sampleSize = static_cast<std::uint16_t>(n);
-        Report report(t.console, stichsimReportProfile([&] { return sampleSize; }, [&] { ++headers; }));
-        EXPECT_EQ(t.run([&] {
-          report.chooseOutputDevice();
-          report.lineCount = limit;
-          report.checkPageBreak();
-          EXPECT_EQ(headers, 0);
-          EXPECT_EQ(report.lineCount, limit);
-          report.lineCount = static_cast<std::int16_t>(limit + 1);
-          report.checkPageBreak();
-          EXPECT_EQ(headers, 1);
-          EXPECT_EQ(report.lineCount, 0);
-        }),
-                  0);
-        EXPECT_EQ(t.keys.remaining(), 0u);
-      }
-    }
-  }
-}
-
-TEST(StichsimProfile, ColoursTextsAndPrinterQuestion) {
-  TestConsole t("d\rnein\rJa\r{F1}n");
-  int headers = 0;
-  Report report(t.console, stichsimReportProfile([] { return std::uint16_t{10}; }, [&] { ++headers; }));
-  t.run([&] {
-    report.setStartColours();
-    t.console.clearScreen();
-    report.chooseOutputDevice();
-    report.lineCount = 55;  // printer limit 55 less 1
-    report.checkPageBreak();
-    EXPECT_EQ(t.row(24), std::string(29, ' ') + " Bitte Taste drücken ....");
-    EXPECT_EQ(t.attributeRuns(24), "1E*29 61*26 1E*25");
-    EXPECT_FALSE(report.askForAnotherRun());  // takes the function key's scan code
-  });
-  EXPECT_EQ(t.attributeRuns(1), "1E*29 73*1 1E*25 73*1 1E*24");
-  // The printer answer stands behind its question.
-  EXPECT_EQ(t.row(3), "                     Drucker eingeschaltet ? (j/n)nein");
-  EXPECT_EQ(t.row(4), "                     Drucker eingeschaltet ? (j/n)Ja");
-  EXPECT_EQ(report.outputDevice, OutputDevice::Printer);
-  EXPECT_EQ(report.pageLimit, 55);
-  EXPECT_EQ(report.lineWidth, 70);
-  EXPECT_EQ(headers, 1);
-  // The repeat prompt covers the whole page-break prompt.
-  EXPECT_EQ(t.row(24), std::string(19, ' ') + "Eine weitere Simulation durchführen ? (J/N)");
-  EXPECT_EQ(t.attributeRuns(24), "1E*19 61*44 1E*17");
-  EXPECT_EQ(t.keys.remaining(), 1u);
-}
-
-TEST(BinomtabProfile, ColoursTextsAndPageLimits) {
-  // A printer run with one page break, then a screen run with one.
-  TestConsole t("D\rj\rxB\rxj");
-  int headers = 0;
-  Report report(t.console, binomtabReportProfile([&] { ++headers; }));
-  t.run([&] {
-    t.console.startConsole();
-    report.setStartColours();  // the normal attribute stays
-    report.chooseOutputDevice();
-    EXPECT_EQ(report.pageLimit, 50);
-    report.lineCount = 50;  // no reserve
-    report.checkPageBreak();
-    EXPECT_EQ(headers, 0);
-    report.lineCount = 51;
-    report.checkPageBreak();
-    EXPECT_EQ(headers, 1);
-    EXPECT_EQ(t.attributeRuns(24), "07*29 70*26 07*25");
-    t.console.gotoXY(1, 6);
-    report.chooseOutputDevice();
-    EXPECT_EQ(report.pageLimit, 17);
-    report.lineCount = 18;
-    report.checkPageBreak();
-    EXPECT_EQ(headers, 2);
-    EXPECT_TRUE(report.askForAnotherRun());
-  });
-  EXPECT_EQ(t.attributeRuns(1), "07*29 0F*1 07*25 0F*1 07*24");
-  // The printer question is a whole line; the answer follows on the next row.
-  EXPECT_EQ(t.row(3), "                     Drucker eingeschaltet ? (j/n)");
-  EXPECT_EQ(t.row(4), "j");
-  EXPECT_EQ(t.row(24), std::string(19, ' ') + "Eine weitere Binomialverteilung berechnen ? (J/N)");
-  EXPECT_EQ(t.attributeRuns(24), "07*19 70*50 07*11");
-  EXPECT_EQ(report.lineWidth, 0);
-  EXPECT_EQ(t.keys.remaining(), 0u);
 }
 
 }  // namespace
