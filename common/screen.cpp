@@ -10,12 +10,29 @@ void Screen::write(char32_t ch) {
   if (ch == U'\r') return carriageReturn();
   if (ch == U'\n') return lineFeed();
   if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) ch = U'?';
-  rows_[cursorY_ - 1][cursorX_ - 1] = Cell{ch, attr_};
-  dirty_.set(cursorY_ - 1);
+  put(cursorX_, cursorY_, Cell{ch, attr_});
   if (++cursorX_ > screenColumns) {
     cursorX_ = 1;
     lineFeed();
   }
+}
+
+void Screen::put(int x, int y, Cell c) {
+  Cell& cell = rows_[y - 1][x - 1];
+  usedCells_[y - 1] = static_cast<std::uint8_t>(usedCells_[y - 1] - shows(cell) + shows(c));
+  cell = c;
+  dirty_.set(y - 1);
+}
+
+void Screen::countRow(int y) {
+  const Row& r = rows_[y - 1];
+  usedCells_[y - 1] = static_cast<std::uint8_t>(std::count_if(r.begin(), r.end(), shows));
+}
+
+int Screen::lastUsedRow() const {
+  int y = screenRows;
+  while (y > 0 && usedCells_[y - 1] == 0) --y;
+  return y;
 }
 
 void Screen::lineFeed() {
@@ -28,7 +45,9 @@ void Screen::lineFeed() {
 void Screen::scrollUp() {
   if (listener_) listener_->rowScrolledOff(rows_[0]);
   std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
+  std::move(usedCells_.begin() + 1, usedCells_.end(), usedCells_.begin());
   rows_[screenRows - 1].fill(Cell{U' ', attr_});
+  countRow(screenRows);
   // Rows that moved keep their contents relative to the terminal only if
   // the backend scrolls too; it learns of the scroll from the counter.
   dirty_ >>= 1;
@@ -39,6 +58,7 @@ void Screen::scrollUp() {
 void Screen::clearScreen() {
   if (listener_) listener_->screenClearing(rows_);
   for (auto& r : rows_) r.fill(Cell{U' ', attr_});
+  usedCells_.fill(shows(Cell{U' ', attr_}) ? screenColumns : 0);
   dirty_.set();
   cursorX_ = 1;
   cursorY_ = 1;
@@ -47,6 +67,7 @@ void Screen::clearScreen() {
 void Screen::clearToEndOfLine() {
   auto& r = rows_[cursorY_ - 1];
   std::fill(r.begin() + (cursorX_ - 1), r.end(), Cell{U' ', attr_});
+  countRow(cursorY_);
   dirty_.set(cursorY_ - 1);
 }
 
@@ -67,8 +88,7 @@ void Screen::stepBack() {
 
 void Screen::eraseBack() {
   stepBack();
-  rows_[cursorY_ - 1][cursorX_ - 1] = Cell{U' ', attr_};
-  dirty_.set(cursorY_ - 1);
+  put(cursorX_, cursorY_, Cell{U' ', attr_});
 }
 
 void Screen::setTextColor(int colour) {

@@ -75,6 +75,12 @@ class Screen {
   const Cell& cell(int x, int y) const { return rows_[y - 1][x - 1]; }
   const Row& row(int y) const { return rows_[y - 1]; }
   const std::array<Row, screenRows>& rows() const { return rows_; }
+  // The last row showing anything but blanks on black (0 for none): where
+  // the program's output ends. Kept up to date as cells change, so asking is
+  // cheap.
+  int lastUsedRow() const;
+  // A cell that shows something: not a blank on black.
+  static bool shows(const Cell& c) { return c.ch != U' ' || c.attr.background() != 0 || c.attr.blink(); }
 
   // Change tracking for a drawing backend: rows changed and rows scrolled
   // since the last call to markPresented.
@@ -90,8 +96,12 @@ class Screen {
 
  private:
   void scrollUp();
+  void put(int x, int y, Cell c);
+  void countRow(int y);
 
   std::array<Row, screenRows> rows_;
+  // Per row, the cells that show something.
+  std::array<std::uint8_t, screenRows> usedCells_{};
   int cursorX_ = 1;
   int cursorY_ = 1;
   Attribute attr_ = normalStartAttribute;

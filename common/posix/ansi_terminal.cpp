@@ -78,7 +78,7 @@ void AnsiTerminal::present(Screen& screen) {
   }
   const std::string& bytes = renderer_.render(screen);
   if (!bytes.empty()) send(bytes);
-  const int last = ScreenRenderer::lastUsedRow(screen);
+  const int last = screen.lastUsedRow();
   if (last != lastUsedRow_) {
     lastUsedRow_ = last;
     session_.setLeaveSequence(ScreenRenderer::endSequence(screen));

@@ -36,8 +36,6 @@ void appendCup(std::string& out, int x, int y) {
   out += 'H';
 }
 
-bool looksBlank(const Cell& c) { return c.ch == U' ' && c.attr.background() == 0 && !c.attr.blink(); }
-
 }  // namespace
 
 std::string ScreenRenderer::sgrParameters(Attribute attr) {
@@ -183,17 +181,9 @@ const std::string& ScreenRenderer::render(Screen& screen) {
   return out_;
 }
 
-int ScreenRenderer::lastUsedRow(const Screen& screen) {
-  for (int y = screenRows; y >= 1; --y) {
-    const Row& row = screen.row(y);
-    if (!std::all_of(row.begin(), row.end(), looksBlank)) return y;
-  }
-  return 0;
-}
-
 std::string ScreenRenderer::endSequence(const Screen& screen) {
   std::string out = "\x1b[0m\x1b[r\x1b[?7h";
-  const int last = lastUsedRow(screen);
+  const int last = screen.lastUsedRow();
   if (last == 0) {
     out += "\x1b[H";
   } else {
@@ -228,7 +218,7 @@ std::string ScreenRenderer::sizeNotice(int columns, int rows) {
 
 std::string ScreenRenderer::plainEnd(const Screen& screen) {
   std::string out = "\x1b[0m\x1b[r\x1b[?7h\x1b[H\x1b[2J";
-  const int last = lastUsedRow(screen);
+  const int last = screen.lastUsedRow();
   for (int y = 1; y <= last; ++y) {
     Text line;
     for (const Cell& c : screen.row(y)) line.push_back(drawnCharacter(c.ch));

@@ -33,8 +33,6 @@ class ScreenRenderer {
   // the program used (scrolling the terminal when that was its last row),
   // and the rows from there on erased in the terminal's default colours.
   static std::string endSequence(const Screen& screen);
-  // The last row showing anything but blanks on black (0 for none).
-  static int lastUsedRow(const Screen& screen);
 
   // A terminal smaller than 80 x 25: a notice in its top-left corner, cut
   // to its size.

@@ -198,19 +198,19 @@ TEST(ScreenRenderer, SmallChangesCostFewBytes) {
 
 TEST(ScreenRenderer, LastUsedRowAndEndSequence) {
   Screen s;
-  EXPECT_EQ(ScreenRenderer::lastUsedRow(s), 0);
+  EXPECT_EQ(s.lastUsedRow(), 0);
   EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[H\x1b[J");
   s.gotoXY(5, 7);
   s.write(U'x');
   s.gotoXY(1, 12);
   s.setTextColor(14);
   s.write(U' ');  // a blank on black looks unused, whatever its text colour
-  EXPECT_EQ(ScreenRenderer::lastUsedRow(s), 7);
+  EXPECT_EQ(s.lastUsedRow(), 7);
   EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[7H\r\n\x1b[J");
   s.setTextBackground(1);
   s.gotoXY(80, 25);
   s.clearToEndOfLine();
-  EXPECT_EQ(ScreenRenderer::lastUsedRow(s), 25);
+  EXPECT_EQ(s.lastUsedRow(), 25);
 
   // The prompt lands below the program's rows: on row 8 here, and on a new
   // row scrolled in when the program used row 25.

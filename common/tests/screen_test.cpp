@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "common/testing/test_console.h"
 
 namespace common {
@@ -138,6 +140,48 @@ TEST(Screen, ListenerSeesScrolledRowsAndClears) {
   s.clearScreen();
   EXPECT_EQ(recorder.scrolled, (std::vector<char32_t>{U'a', U'b'}));
   EXPECT_EQ(recorder.clears, 1);
+}
+
+// The last used row is kept up to date by every operation that changes
+// cells; after each step of a random edit it must equal a scan of the rows.
+TEST(Screen, LastUsedRowFollowsEveryChange) {
+  auto scanned = [](const Screen& s) {
+    for (int y = screenRows; y >= 1; --y)
+      for (const Cell& c : s.row(y))
+        if (c.ch != U' ' || c.attr.background() != 0 || c.attr.blink()) return y;
+    return 0;
+  };
+  std::mt19937 random(7);
+  Screen s;
+  EXPECT_EQ(s.lastUsedRow(), 0);
+  for (int step = 0; step < 20000; ++step) {
+    switch (random() % 10) {
+      case 0:
+        s.gotoXY(int(random() % 80) + 1, int(random() % 25) + 1);
+        break;
+      case 1:
+        // Mostly black backgrounds, so that rows also become unused again.
+        s.setTextBackground(random() % 4 == 0 ? int(random() % 8) : 0);
+        s.setTextColor(int(random() % 20));
+        break;
+      case 2:
+        s.write(U'\r');
+        s.write(U'\n');
+        break;
+      case 3:
+        s.clearToEndOfLine();
+        break;
+      case 4:
+        if (random() % 30 == 0) s.clearScreen();
+        break;
+      case 5:
+        s.eraseBack();
+        break;
+      default:
+        s.write(random() % 3 == 0 ? U'x' : U' ');
+    }
+    ASSERT_EQ(s.lastUsedRow(), scanned(s)) << "step " << step;
+  }
 }
 
 }  // namespace
