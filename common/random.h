@@ -19,6 +19,11 @@ class Random {
   std::uint32_t randomBelow(std::uint32_t n);
   // Uniform real in [0, 1) from 64 random bits, exact in the extended real.
   long double uniformReal();
+  // For 0 <= p < 1 the least whole number t with next64() < t exactly when
+  // uniformReal() < p would hold for the same bits: t = ceil(p * 2^64).
+  // Both sides are exact (p * 2^64 only moves the exponent), so comparing
+  // the bits with t gives the same decisions as comparing the real with p.
+  static std::uint64_t chanceThreshold(long double p);
 
  private:
   std::uint64_t state_[4];

@@ -111,13 +111,15 @@ void Stichsim::runDetailedSimulations() {
   report.lineCount = 0;
   writeReportHeader();
 
+  drawThreshold = common::Random::chanceThreshold(p);
+
   const auto width = static_cast<std::size_t>(report.lineWidth);
   for (runNumber = 1; runNumber <= 2; ++runNumber) {
     outcomeString.clear();
     successCount = 0;
     common::Random& random = console_.random();
     for (int draw = 0; draw < n; ++draw) {
-      if (random.uniformReal() < p) {
+      if (random.next64() < drawThreshold) {
         outcomeString.append(U"1");
         ++successCount;
       } else {
@@ -168,16 +170,17 @@ std::int16_t Stichsim::pageBreakReserve(std::uint16_t n, std::int16_t lineWidth)
 std::int16_t Stichsim::countSuccesses() {
   // Locals, so that the loop over the draws keeps them in registers.
   common::Random& random = console_.random();
-  const common::Extended chance = p;
+  const std::uint64_t threshold = drawThreshold;
   std::int16_t successes = 0;
   for (int draw = n; draw > 0; --draw)
-    if (random.uniformReal() < chance) ++successes;
+    if (random.next64() < threshold) ++successes;
   return successes;
 }
 
 void Stichsim::runCountOnlySimulations() {
   seedRandom(console_.random());
   successThreshold = static_cast<common::Extended>(n) * p;
+  drawThreshold = common::Random::chanceThreshold(p);
   runNumber = 3;
   countList.clear();
   const auto width = static_cast<std::size_t>(report.lineWidth);

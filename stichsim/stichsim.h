@@ -69,6 +69,10 @@ class Stichsim {
 
   // State of the simulation.
   common::Extended successThreshold = 0;  // n x p: the expected number of successes
+  // A draw succeeds when its 64 random bits lie below this: the same
+  // decision as a uniform real in [0, 1) below p, without converting
+  // every draw to a real.
+  std::uint64_t drawThreshold = 0;
   // Runs up to simulationCount + 1, so it needs more than 16 bits.
   std::int32_t runNumber = 0;
   std::int16_t successCount = 0;
@@ -82,7 +86,7 @@ class Stichsim {
   // kept, the rest of the line is dropped.
   void readLabel(common::TextView prompt, common::BoundedText<10>& label);
   // The successes of one sample of n draws; each draw is a success with
-  // chance p: a uniform real in [0, 1) that lies below p.
+  // chance p (its bits below drawThreshold).
   std::int16_t countSuccesses();
   void writeReportLine(common::TextView line);
   // Writes the first line of countList that ends at a comma within the

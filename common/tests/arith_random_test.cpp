@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "common/arith.h"
@@ -84,6 +85,54 @@ TEST(Random, UniformRealIsTheBitsTimesTwoToTheMinus64) {
     ASSERT_EQ(a.uniformReal(), std::ldexp(static_cast<long double>(bits), -64)) << bits;
   }
   EXPECT_GT(topBitSet, 4000);
+}
+
+// The integer threshold decides every draw as the real comparison does:
+// at its boundary (the last bits that succeed and the first that fail) and
+// over long random streams, for p at the edges of the extended real.
+TEST(Random, ChanceThresholdDecidesAsTheRealComparison) {
+  const long double twoToMinus64 = std::ldexp(1.0L, -64);
+  const long double values[] = {
+      0.5L,
+      0.3L,
+      0.25L,
+      0.01L,
+      0.99995L,
+      1e-30L,
+      std::numeric_limits<long double>::denorm_min(),
+      std::numeric_limits<long double>::min(),
+      twoToMinus64,
+      std::nextafter(twoToMinus64, 0.0L),
+      std::nextafter(twoToMinus64, 1.0L),
+      3 * twoToMinus64,
+      std::ldexp(0x8000'0000'0000'0001ULL * 1.0L, -64),  // needs all 64 bits
+      std::nextafter(0.5L, 0.0L),
+      std::nextafter(0.5L, 1.0L),
+      std::nextafter(1.0L, 0.0L),  // the largest p below 1
+  };
+  auto real = [](std::uint64_t bits) { return std::ldexp(static_cast<long double>(bits), -64); };
+  for (const long double p : values) {
+    const std::uint64_t t = Random::chanceThreshold(p);
+    ASSERT_GT(t, 0u) << static_cast<double>(p);
+    EXPECT_LT(real(t - 1), p) << "the last bits below the threshold succeed, p = " << static_cast<double>(p);
+    EXPECT_GE(real(t), p) << "the threshold itself fails, p = " << static_cast<double>(p);
+    Random a, b;
+    a.seed(static_cast<std::uint64_t>(t));
+    b.seed(static_cast<std::uint64_t>(t));
+    int successes = 0;
+    for (int i = 0; i < 200000; ++i) {
+      const bool byReal = a.uniformReal() < p;
+      ASSERT_EQ(b.next64() < t, byReal) << "draw " << i << ", p = " << static_cast<double>(p);
+      successes += byReal;
+    }
+    if (p == 0.5L) {
+      EXPECT_NEAR(successes, 100000, 1500);
+    }
+  }
+  EXPECT_EQ(Random::chanceThreshold(0.5L), 0x8000'0000'0000'0000ULL);
+  EXPECT_EQ(Random::chanceThreshold(std::nextafter(1.0L, 0.0L)), ~0ULL);
+  EXPECT_EQ(Random::chanceThreshold(std::numeric_limits<long double>::denorm_min()), 1u);
+  EXPECT_EQ(Random::chanceThreshold(0.0L), 0u);
 }
 
 TEST(Random, TwoSeedingsInOneTickNeverRepeat) {

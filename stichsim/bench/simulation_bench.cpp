@@ -1,6 +1,7 @@
 // The report of 65,535 samples of n = 250 (16.4 million draws) sent to a
-// printer that discards it, against a bare loop that draws the same random
-// numbers and writes nothing.
+// printer that discards it, against bare loops that draw the same random
+// numbers and write nothing: one compares each draw as a real with p, the
+// other its bits with the integer threshold of p.
 #include <benchmark/benchmark.h>
 
 #include "common/console.h"
@@ -78,6 +79,26 @@ void bareDraws(benchmark::State& state) {
       benchmark::Counter(double(samples) * sampleSize, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(bareDraws)->Unit(benchmark::kMillisecond);
+
+// The same numbers and decisions, each draw's bits compared with the
+// integer threshold of p.
+void bareDrawsByThreshold(benchmark::State& state) {
+  common::Random random;
+  const std::uint64_t threshold = common::Random::chanceThreshold(probability);
+  for (auto _ : state) {
+    random.seed(seed);
+    int successes = 0;
+    for (int s = 0; s < samples; ++s) {
+      if (s == 2) random.seed(seed);
+      for (int draw = 0; draw < sampleSize; ++draw)
+        if (random.next64() < threshold) ++successes;
+    }
+    benchmark::DoNotOptimize(successes);
+  }
+  state.counters["draws"] =
+      benchmark::Counter(double(samples) * sampleSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(bareDrawsByThreshold)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
