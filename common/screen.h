@@ -86,6 +86,7 @@ class Screen {
   // since the last call to markPresented.
   bool rowDirty(int y) const { return dirty_[y - 1]; }
   bool anyDirty() const { return dirty_.any(); }
+  bool allRowsDirty() const { return dirty_.all(); }
   int scrolledSincePresent() const { return scrolled_; }
   void markPresented() {
     dirty_.reset();

@@ -23,9 +23,11 @@ namespace {
 
 using namespace common;
 
-// Counts the bytes each present sends to the terminal.
+// Counts the bytes each present sends to an 80 x 25 terminal, with
+// background colour erase (argument 1) or without (0).
 class CountingTerminal : public Terminal {
  public:
+  explicit CountingTerminal(bool backgroundColourErase) { renderer.setTerminal(80, 25, backgroundColourErase); }
   void present(Screen& screen) override {
     last = renderer.render(screen).size();
     total += last;
@@ -36,7 +38,7 @@ class CountingTerminal : public Terminal {
 };
 
 struct BenchConsole {
-  BenchConsole() { console.startConsole(); }
+  explicit BenchConsole(const benchmark::State& state) : terminal(state.range(0) != 0) { console.startConsole(); }
   ScriptedKeys keys;
   CountingTerminal terminal;
   CapturePrinter printer;
@@ -46,7 +48,7 @@ struct BenchConsole {
 // A progress number rewritten in place: gotoXY to its start, then the
 // number right-aligned in ten columns, as a program counting its samples.
 void rewriteDigitsInPlace(benchmark::State& state) {
-  BenchConsole b;
+  BenchConsole b(state);
   b.console.write(U"Stichprobe Nr.");
   std::int64_t n = 0;
   std::size_t most = 0, sum = 0, count = 0;
@@ -63,12 +65,12 @@ void rewriteDigitsInPlace(benchmark::State& state) {
   state.counters["bytes_max"] = static_cast<double>(most);
   state.counters["bytes_mean"] = static_cast<double>(sum) / static_cast<double>(count);
 }
-BENCHMARK(rewriteDigitsInPlace);
+BENCHMARK(rewriteDigitsInPlace)->ArgName("bce")->Arg(1)->Arg(0);
 
 // One more full row of text at the bottom of a full screen, and the line
 // end that scrolls it up.
 void scrollOneRow(benchmark::State& state) {
-  BenchConsole b;
+  BenchConsole b(state);
   const Text row = U"k = 12345   B(n,p;k) = 0.0123   F(n,p;k) = 0.4567   " + Text(27, U'-');  // 79 characters
   for (int i = 0; i < 25; ++i) b.console.writeLine(row);
   std::size_t mostScroll = 0, mostLine = 0;
@@ -84,11 +86,11 @@ void scrollOneRow(benchmark::State& state) {
   state.counters["bytes_row_max"] = static_cast<double>(mostLine);
   state.counters["bytes_scroll_max"] = static_cast<double>(mostScroll);
 }
-BENCHMARK(scrollOneRow);
+BENCHMARK(scrollOneRow)->ArgName("bce")->Arg(1)->Arg(0);
 
 // The same, with a short line (most of the scrolled-in row blank).
 void scrollShortLine(benchmark::State& state) {
-  BenchConsole b;
+  BenchConsole b(state);
   for (int i = 0; i < 25; ++i) b.console.writeLine(U"Zeile");
   std::size_t most = 0;
   for (auto _ : state) {
@@ -99,7 +101,7 @@ void scrollShortLine(benchmark::State& state) {
   state.counters["row_characters"] = 14;
   state.counters["bytes_line_and_scroll_max"] = static_cast<double>(most);
 }
-BENCHMARK(scrollShortLine);
+BENCHMARK(scrollShortLine)->ArgName("bce")->Arg(1)->Arg(0);
 
 // Every cell drawn again (after a resume or resize) on a screen of one
 // colour full of text.
@@ -110,6 +112,7 @@ void fullRedrawOneColour(benchmark::State& state) {
   screen.clearScreen();
   for (int i = 0; i < 80 * 25 - 1; ++i) screen.write(U'a' + static_cast<char32_t>(i % 26));
   posix::ScreenRenderer renderer;
+  renderer.setTerminal(80, 25, state.range(0) != 0);
   std::size_t bytes = 0;
   for (auto _ : state) {
     renderer.invalidate();
@@ -120,7 +123,26 @@ void fullRedrawOneColour(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(fullRedrawOneColour);
+BENCHMARK(fullRedrawOneColour)->ArgName("bce")->Arg(1)->Arg(0);
+
+// A screen of text cleared in new colours with a title written on it, as a
+// program starting a new page.
+void clearInNewColours(benchmark::State& state) {
+  BenchConsole b(state);
+  for (int i = 0; i < 24; ++i) b.console.writeLine(U"Zeile mit etwas Text, die beim Löschen verschwindet");
+  std::size_t bytes = 0;
+  int colour = 0;
+  for (auto _ : state) {
+    colour = (colour + 1) % 8;
+    b.console.setTextBackground(colour);
+    const std::size_t before = b.terminal.total;
+    b.console.clearScreen();
+    b.console.write(U"Titel");
+    bytes = b.terminal.total - before;
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(clearInNewColours)->ArgName("bce")->Arg(1)->Arg(0);
 
 // Start the demo program on a pseudo-terminal of 80 x 25 and wait until its
 // first screen ("Bereit") has arrived; then a key ends it.

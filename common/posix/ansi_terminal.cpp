@@ -5,8 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+
+#include "common/posix/terminfo.h"
 
 namespace common::posix {
+
+AnsiTerminal::AnsiTerminal(int fd, TerminalSession& session) : fd_(fd), session_(session) {
+  const char* term = std::getenv("TERM");
+  backgroundColourErase_ = term && erasesInBackgroundColour(term);
+}
 
 void AnsiTerminal::measure() {
   winsize size{};
@@ -15,8 +23,12 @@ void AnsiTerminal::measure() {
     rows_ = size.ws_row;
     tooSmall_ = columns_ < screenColumns || rows_ < screenRows;
   } else {
-    tooSmall_ = false;  // a terminal that does not say its size is taken as large enough
+    // A terminal that does not say its size is taken as large enough, and
+    // as possibly larger: nothing is erased.
+    columns_ = rows_ = 0;
+    tooSmall_ = false;
   }
+  renderer_.setTerminal(columns_, rows_, backgroundColourErase_);
 }
 
 void AnsiTerminal::send(const std::string& bytes) {
@@ -40,7 +52,6 @@ void AnsiTerminal::send(const std::string& bytes) {
 void AnsiTerminal::attach(Screen& screen) {
   screen_ = &screen;
   measure();
-  present(screen);
 }
 
 void AnsiTerminal::update() {

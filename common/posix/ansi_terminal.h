@@ -21,9 +21,11 @@ namespace common::posix {
 
 class AnsiTerminal : public Terminal, public TerminalKeys::Display {
  public:
-  AnsiTerminal(int fd, TerminalSession& session) : fd_(fd), session_(session) {}
+  // Erases in the background colour when the terminal named by TERM does.
+  AnsiTerminal(int fd, TerminalSession& session);
 
-  // Takes the screen over: clears the terminal and draws the (blank) model.
+  // Takes the screen over. The first present clears the terminal and draws
+  // the model, so that the program's first screen is drawn once.
   void attach(Screen& screen);
   void present(Screen& screen) override;
   void finish(Screen& screen) override;
@@ -43,6 +45,7 @@ class AnsiTerminal : public Terminal, public TerminalKeys::Display {
   TerminalSession& session_;
   Screen* screen_ = nullptr;
   ScreenRenderer renderer_;
+  bool backgroundColourErase_ = false;
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   bool finished_ = false;

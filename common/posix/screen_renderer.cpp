@@ -123,60 +123,131 @@ void ScreenRenderer::moveTo(int x, int y, const Row& row) {
 
 void ScreenRenderer::scrollUp(int count, Attribute fill) {
   // Only rows 1 to 25 move, also on a taller terminal; the line feeds at
-  // the bottom margin scroll the region, and the rows that come in are
-  // blank in the background of the attribute set before them.
+  // the bottom margin scroll the region. Where the terminal's rows are the
+  // screen's and it erases in the background colour, the rows that come in
+  // are blank in the background of the attribute set before them. Anywhere
+  // else they come in the default colours, so that nothing outside the
+  // screen takes the program's colours, and are drawn in full.
   out_ += "\x1b[1;25r\x1b[25H";
-  setAttribute(fill);
+  DrawnCell blank;
+  if (eraseLines_) {
+    setAttribute(fill);
+    blank = DrawnCell{U' ', fill, true};
+  } else {
+    out_ += "\x1b[0m";
+    attrKnown_ = false;
+  }
   out_.append(static_cast<std::size_t>(count), '\n');
   std::move(front_.begin() + count, front_.end(), front_.begin());
-  for (int y = screenRows - count; y < screenRows; ++y) front_[y].fill(DrawnCell{U' ', fill, true});
+  for (int y = screenRows - count; y < screenRows; ++y) front_[y].fill(blank);
   cursorX_ = 1;
   cursorY_ = screenRows;
+}
+
+void ScreenRenderer::setTerminal(int columns, int rows, bool backgroundColourErase) {
+  // An erase reaches the terminal's right margin (the line) or its last row
+  // (the screen): usable only where those are the screen's own.
+  eraseLines_ = backgroundColourErase && columns == screenColumns;
+  eraseScreen_ = eraseLines_ && rows == screenRows;
 }
 
 void ScreenRenderer::renderRow(const Screen& screen, int y) {
   const Row& row = screen.row(y);
   auto& front = front_[y - 1];
-  for (int x = 1; x <= screenColumns; ++x) {
-    const Cell& cell = row[x - 1];
+  auto shown = [&front](const Cell& cell, int x) {
+    const DrawnCell& f = front[x - 1];
     const char32_t ch = drawnCharacter(cell.ch);
-    DrawnCell& f = front[x - 1];
-    if (f.ch == ch &&
-        (f.attr == cell.attr || (f.erased && ch == U' ' && f.attr.background() == cell.attr.background())))
-      continue;
+    return f.ch == ch &&
+           (f.attr == cell.attr || (f.erased && ch == U' ' && f.attr.background() == cell.attr.background()));
+  };
+  // The blanks at the end of the row that share one background can go with
+  // one erase to the end of the line, when enough of them need drawing.
+  int tail = screenColumns + 1;
+  if (eraseLines_ && row[screenColumns - 1].ch == U' ') {
+    const int background = row[screenColumns - 1].attr.background();
+    int start = screenColumns;
+    while (start > 1 && row[start - 2].ch == U' ' && row[start - 2].attr.background() == background) --start;
+    int toDraw = 0;
+    for (int x = start; x <= screenColumns; ++x) toDraw += !shown(row[x - 1], x);
+    if (toDraw > minimumBlanksToErase) tail = start;
+  }
+  for (int x = 1; x < tail; ++x) {
+    const Cell& cell = row[x - 1];
+    if (shown(cell, x)) continue;
     moveTo(x, y, row);
     setAttribute(cell.attr);
+    const char32_t ch = drawnCharacter(cell.ch);
     appendUtf8(out_, ch);
-    f = DrawnCell{ch, cell.attr, false};
+    front[x - 1] = DrawnCell{ch, cell.attr, false};
     // After column 80 terminals differ (pending wrap, or column 81 on a
     // wider one): the next output moves explicitly.
     cursorX_ = x < screenColumns ? x + 1 : 0;
   }
+  if (tail <= screenColumns) {
+    moveTo(tail, y, row);
+    // Only the background of an erased cell shows: any attribute with it
+    // will do, the current one first.
+    if (!attrKnown_ || attr_.background() != row[tail - 1].attr.background()) setAttribute(row[tail - 1].attr);
+    out_ += "\x1b[K";
+    for (int x = tail; x <= screenColumns; ++x) front[x - 1] = DrawnCell{U' ', attr_, true};
+  }
 }
 
-const std::string& ScreenRenderer::render(Screen& screen) {
-  out_.clear();
-  bool all = false;
-  if (!cleared_) {
-    // Default colours for the parts of a larger terminal outside the screen.
-    out_ += "\x1b[0m\x1b[r\x1b[?7l\x1b[H\x1b[2J";
-    cleared_ = true;
-    attrKnown_ = false;
-    cursorX_ = cursorY_ = 1;
-    all = true;
-  } else if (const int scrolled = screen.scrolledSincePresent(); scrolled > 0) {
-    if (scrolled >= screenRows) {
-      for (auto& row : front_) row.fill(DrawnCell{});
-      all = true;
-    } else {
-      // The new rows are blank in the attribute current at the scroll; the
-      // last cell of the bottom row most likely still shows it.
-      scrollUp(scrolled, screen.cell(screenColumns, screenRows).attr);
+void ScreenRenderer::eraseScreen(Attribute fill) {
+  setAttribute(fill);
+  out_ += "\x1b[2J";
+  for (auto& row : front_) row.fill(DrawnCell{U' ', fill, true});
+}
+
+void ScreenRenderer::draw(const Screen& screen, bool all) {
+  if (!all) {
+    if (const int scrolled = screen.scrolledSincePresent(); scrolled > 0) {
+      if (scrolled >= screenRows) {
+        for (auto& row : front_) row.fill(DrawnCell{});
+        all = true;
+      } else {
+        // The new rows are blank in the attribute current at the scroll;
+        // the last cell of the bottom row most likely still shows it.
+        scrollUp(scrolled, screen.cell(screenColumns, screenRows).attr);
+      }
     }
   }
   for (int y = 1; y <= screenRows; ++y)
     if (all || screen.rowDirty(y)) renderRow(screen, y);
   moveTo(screen.whereX(), screen.whereY(), screen.row(screen.whereY()));
+}
+
+const std::string& ScreenRenderer::render(Screen& screen) {
+  out_.clear();
+  // A cleared screen shows blanks in one attribute; the bottom right cell
+  // most likely still shows it.
+  const Attribute fill = screen.cell(screenColumns, screenRows).attr;
+  if (!cleared_) {
+    attrKnown_ = false;
+    cursorX_ = cursorY_ = 1;
+    cleared_ = true;
+    if (eraseScreen_) {
+      out_ += "\x1b[r\x1b[?7l\x1b[H";
+      eraseScreen(fill);
+    } else {
+      // Default colours for the parts of a larger terminal outside the
+      // screen.
+      out_ += "\x1b[0m\x1b[r\x1b[?7l\x1b[H\x1b[2J";
+      for (auto& row : front_) row.fill(DrawnCell{});
+    }
+    draw(screen, true);
+  } else if (eraseScreen_ && screen.allRowsDirty()) {
+    // Most of the screen changed (a cleared screen, a new page): erasing
+    // it all and drawing what is not blank may be shorter than drawing the
+    // difference. Both are tried, the shorter is sent.
+    ScreenRenderer erased = *this;
+    erased.eraseScreen(fill);
+    erased.draw(screen, true);
+    draw(screen, false);
+    if (erased.out_.size() < out_.size()) *this = std::move(erased);
+  } else {
+    draw(screen, false);
+  }
   screen.markPresented();
   return out_;
 }

@@ -3,10 +3,9 @@
 // shows and produces the bytes of one flush: only changed cells, explicit
 // cursor moves, colours as SGR sequences. It never lets the terminal wrap
 // (autowrap is off, and nothing is written after column 80 without a cursor
-// move) and scrolls only inside a scroll region of rows 1 to 25. A row that
-// scrolls in is blanked by the terminal in the current background colour
-// (as xterm, VTE, Konsole, tmux and the Linux console do), so that only its
-// characters need drawing. Pure: the caller writes the bytes.
+// move) and scrolls only inside a scroll region of rows 1 to 25. On a
+// terminal that erases in the current background colour, blanks are erased
+// rather than written (see setTerminal). Pure: the caller writes the bytes.
 #pragma once
 
 #include <array>
@@ -23,6 +22,14 @@ class ScreenRenderer {
   // The terminal's contents are unknown (start, resume, resize): the next
   // render clears it and draws every cell.
   void invalidate();
+
+  // What the terminal is: its size, and whether it erases (clearing,
+  // erasing to the end of a line, a row scrolled in) in the current
+  // background colour. Until told, nothing is erased: every cell is drawn.
+  // With background colour erase, blanks at the end of a row are erased to
+  // the end of the line and a cleared screen is erased at once, where the
+  // terminal's line and screen are exactly the screen's.
+  void setTerminal(int columns, int rows, bool backgroundColourErase);
 
   // The bytes that bring the terminal to the model; the model is marked as
   // presented. The terminal's cursor ends at the model's cursor.
@@ -46,7 +53,13 @@ class ScreenRenderer {
   static std::string sgrParameters(Attribute attr);
 
  private:
+  // From this many blanks that need drawing on, an erase to the end of the
+  // line (a cursor move, maybe colours, three bytes) is shorter.
+  static constexpr int minimumBlanksToErase = 4;
+
+  void draw(const Screen& screen, bool all);
   void renderRow(const Screen& screen, int y);
+  void eraseScreen(Attribute fill);
   void moveTo(int x, int y, const Row& row);
   void setAttribute(Attribute attr);
   void scrollUp(int count, Attribute fill);
@@ -60,6 +73,8 @@ class ScreenRenderer {
   };
   std::array<std::array<DrawnCell, screenColumns>, screenRows> front_;
   bool cleared_ = false;  // false: the terminal must be cleared first
+  bool eraseLines_ = false;
+  bool eraseScreen_ = false;
   bool attrKnown_ = false;
   Attribute attr_;
   int cursorX_ = 0;  // 0: unknown (also after column 80, whose wrap state differs between terminals)

@@ -31,8 +31,18 @@ int orDefault(const std::vector<int>& n, std::size_t i, int fallback) {
 
 }  // namespace
 
-VtScreen::VtScreen(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)), bottom_(rows) {}
+VtScreen::VtScreen(int columns, int rows, bool backgroundColourErase)
+    : columns_(columns),
+      rows_(rows),
+      backgroundColourErase_(backgroundColourErase),
+      cells_(static_cast<std::size_t>(columns * rows)),
+      bottom_(rows) {}
+
+VtScreen::Cell VtScreen::erased() const {
+  Cell blank;
+  if (backgroundColourErase_) blank.bg = pen_.bg;
+  return blank;
+}
 
 int VtScreen::pcAttribute(const Cell& c) {
   if (c.fg < 0 || c.bg < 0 || c.bg > 7) return -1;
@@ -133,11 +143,9 @@ void VtScreen::put(char32_t ch) {
 void VtScreen::scrollRegionUp() {
   for (int y = top_; y < bottom_; ++y)
     for (int x = 1; x <= columns_; ++x) cells_[(y - 1) * columns_ + (x - 1)] = cells_[y * columns_ + (x - 1)];
-  for (int x = 1; x <= columns_; ++x) {
-    Cell blank;
-    blank.bg = pen_.bg;  // erased in the current background, as xterm does
-    cells_[(bottom_ - 1) * columns_ + (x - 1)] = blank;
-  }
+  // Erased in the current background, as xterm does, or in the default
+  // colours by a terminal without background colour erase.
+  for (int x = 1; x <= columns_; ++x) cells_[(bottom_ - 1) * columns_ + (x - 1)] = erased();
 }
 
 void VtScreen::lineFeed() {
@@ -220,12 +228,16 @@ void VtScreen::csi(std::string_view params, char final) {
     case 'J':
       if (n[0] == 2 || n[0] <= 0) {
         const std::size_t from = n[0] == 2 ? 0 : static_cast<std::size_t>((y_ - 1) * columns_ + (x_ - 1));
-        for (std::size_t i = from; i < cells_.size(); ++i) {
-          cells_[i] = Cell{};
-          cells_[i].bg = pen_.bg;
-        }
+        for (std::size_t i = from; i < cells_.size(); ++i) cells_[i] = erased();
       } else {
         problems.push_back("unexpected erase");
+      }
+      break;
+    case 'K':
+      if (n[0] <= 0) {
+        for (int x = x_; x <= columns_; ++x) cells_[(y_ - 1) * columns_ + (x - 1)] = erased();
+      } else {
+        problems.push_back("unexpected line erase");
       }
       break;
     default:

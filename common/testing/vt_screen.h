@@ -24,7 +24,9 @@ class VtScreen {
     friend bool operator==(const Cell&, const Cell&) = default;
   };
 
-  explicit VtScreen(int columns = screenColumns, int rows = screenRows);
+  // Without background colour erase (a VT100), erased cells and rows
+  // scrolled in get the default colours.
+  explicit VtScreen(int columns = screenColumns, int rows = screenRows, bool backgroundColourErase = true);
 
   void feed(std::string_view bytes);
 
@@ -52,8 +54,10 @@ class VtScreen {
   void csi(std::string_view params, char final);
   void sgr(std::string_view params);
   void scrollRegionUp();
+  Cell erased() const;
 
   int columns_, rows_;
+  bool backgroundColourErase_;
   std::vector<Cell> cells_;
   int x_ = 1, y_ = 1;
   bool pendingWrap_ = false;

@@ -15,9 +15,15 @@ void writeAll(Screen& s, std::u32string_view text) {
   for (char32_t c : text) s.write(c);
 }
 
-// A screen model, the renderer, and a strict terminal fed with its bytes.
+// A screen model, the renderer, and a strict terminal fed with its bytes;
+// the renderer knows the terminal's size and whether it erases in the
+// background colour.
 struct Drawing {
-  explicit Drawing(int columns = 80, int rows = 25) : terminal(columns, rows) { present(); }
+  explicit Drawing(int columns = 80, int rows = 25, bool backgroundColourErase = true)
+      : terminal(columns, rows, backgroundColourErase) {
+    renderer.setTerminal(columns, rows, backgroundColourErase);
+    present();
+  }
   std::string present() {
     std::string bytes = renderer.render(screen);
     terminal.feed(bytes);
@@ -30,6 +36,16 @@ struct Drawing {
     EXPECT_EQ(terminal.differencesFrom(screen), "") << where;
     EXPECT_TRUE(terminal.problems.empty()) << where << ": " << terminal.problems.front();
     EXPECT_FALSE(terminal.autowrap()) << where;
+    EXPECT_EQ(coloursOutside(), "") << where;
+  }
+  // The blank cells of a larger terminal outside the screen that do not
+  // show the terminal's default colours.
+  std::string coloursOutside() const {
+    for (int y = 1; y <= terminal.rows(); ++y)
+      for (int x = y <= 25 ? 81 : 1; x <= terminal.columns(); ++x)
+        if (terminal.cell(x, y).ch == U' ' && (terminal.cell(x, y).bg != -1 || terminal.cell(x, y).fg != -1))
+          return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    return "";
   }
   Screen screen;
   ScreenRenderer renderer;
@@ -39,7 +55,7 @@ struct Drawing {
 TEST(ScreenRenderer, FirstDrawClearsAndShowsTheBlankScreen) {
   Drawing d;
   EXPECT_EQ(d.terminal.differencesFrom(d.screen), "");
-  EXPECT_EQ(VtScreen::pcAttribute(d.terminal.cell(80, 25)), 0x07);
+  EXPECT_EQ(d.terminal.cell(80, 25).bg, 0) << "black, not the terminal's default background";
   EXPECT_EQ(d.present(), "") << "nothing changed, nothing sent";
 }
 
@@ -67,11 +83,21 @@ TEST(ScreenRenderer, EveryAttributeReachesTheTerminal) {
   d.expectShown("all attributes");
 }
 
+// Terminals of the screen's size and larger, with and without background
+// colour erase.
+struct TerminalKind {
+  int columns, rows;
+  bool backgroundColourErase;
+};
+constexpr TerminalKind terminalKinds[] = {{80, 25, true}, {80, 25, false},  {100, 31, true},
+                                          {80, 31, true}, {100, 25, false}, {81, 25, true}};
+
 TEST(ScreenRenderer, RandomEditsKeepTerminalAndModelEqual) {
   std::mt19937 random(20240611);
   const std::u32string letters = U"abcXYZ 0123456789äöüß€-";
-  for (int run = 0; run < 30; ++run) {
-    Drawing d(run % 2 ? 80 : 100, run % 3 ? 25 : 31);  // also on a larger terminal
+  for (int run = 0; run < 36; ++run) {
+    const TerminalKind kind = terminalKinds[run % std::size(terminalKinds)];
+    Drawing d(kind.columns, kind.rows, kind.backgroundColourErase);
     for (int step = 0; step < 200; ++step) {
       switch (random() % 9) {
         case 0:
@@ -194,6 +220,75 @@ TEST(ScreenRenderer, SmallChangesCostFewBytes) {
   writeAll(d.screen, U"18");
   const std::string bytes = d.present();
   EXPECT_EQ(bytes, "\x1b[D8") << "only the changed digit, behind one cursor move";
+}
+
+// A screen of text cleared in new colours with a title on it: one erase of
+// the screen where the terminal's screen is the model's and erases in the
+// background colour, an erase per line where only its lines are, and
+// blanks written everywhere else.
+TEST(ScreenRenderer, ClearingErasesWhereTheTerminalCan) {
+  struct Case {
+    TerminalKind kind;
+    std::size_t fewest, most;
+    const char* erase;  // the erase it uses, or nullptr for none
+  };
+  const Case cases[] = {
+      {{80, 25, true}, 0, 30, "\x1b[2J"},     {{80, 31, true}, 0, 25 * 10, "\x1b[K"},
+      {{80, 25, false}, 2000, 2200, nullptr}, {{100, 31, true}, 2000, 2200, nullptr},
+      {{81, 25, true}, 2000, 2200, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::to_string(c.kind.columns) + "x" + std::to_string(c.kind.rows) +
+                              (c.kind.backgroundColourErase ? " bce" : "");
+    Drawing d(c.kind.columns, c.kind.rows, c.kind.backgroundColourErase);
+    for (int i = 0; i < 24; ++i) writeAll(d.screen, U"Zeile mit etwas Text, die beim Löschen verschwindet\r\n");
+    d.expectShown(where.c_str());
+    d.screen.setTextColor(14);
+    d.screen.setTextBackground(1);
+    d.screen.clearScreen();
+    writeAll(d.screen, U"Titel");
+    const std::string bytes = d.present();
+    EXPECT_EQ(d.terminal.differencesFrom(d.screen), "") << where;
+    EXPECT_EQ(d.coloursOutside(), "") << where;
+    EXPECT_GE(bytes.size(), c.fewest) << where;
+    EXPECT_LE(bytes.size(), c.most) << where;
+    for (const char* erase : {"\x1b[2J", "\x1b[K"})
+      EXPECT_EQ(bytes.find(erase) != std::string::npos, c.erase && std::string_view(erase) == c.erase)
+          << where << ": " << erase;
+  }
+}
+
+// Blanks that end a row go with an erase to the end of the line; text left
+// unchanged in front of them is not sent again.
+TEST(ScreenRenderer, BlanksAtTheEndOfARowAreErased) {
+  Drawing d;
+  d.screen.gotoXY(1, 5);
+  writeAll(d.screen, U"Anzahl Erfolge (=1) : 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25");
+  d.expectShown("a long row");
+  d.screen.gotoXY(23, 5);
+  d.screen.clearToEndOfLine();
+  const std::string bytes = d.present();
+  EXPECT_NE(bytes.find("\x1b[K"), std::string::npos) << bytes;
+  EXPECT_LE(bytes.size(), 10u) << "a move, the erase, and the cursor back behind the label";
+  d.expectShown("the row cut after its label");
+}
+
+// Every cell drawn again after the terminal lost its contents, on a screen
+// full of text in one colour: at most 2,200 bytes.
+TEST(ScreenRenderer, FullRedrawAtMost2200Bytes) {
+  for (const bool backgroundColourErase : {true, false}) {
+    Drawing d(80, 25, backgroundColourErase);
+    d.screen.setTextColor(14);
+    d.screen.setTextBackground(1);
+    d.screen.clearScreen();
+    for (int i = 0; i < 80 * 25 - 1; ++i) d.screen.write(U'a' + static_cast<char32_t>(i % 26));
+    d.expectShown("full");
+    d.terminal = VtScreen(80, 25, backgroundColourErase);
+    d.renderer.invalidate();
+    const std::string bytes = d.present();
+    EXPECT_LE(bytes.size(), 2200u) << backgroundColourErase;
+    EXPECT_EQ(d.terminal.differencesFrom(d.screen), "") << backgroundColourErase;
+  }
 }
 
 TEST(ScreenRenderer, LastUsedRowAndEndSequence) {

@@ -111,6 +111,8 @@ TEST(AnsiTerminal, DrawsTheModelAndHandsTheTerminalBack) {
   Screen screen;
   VtScreen shown;
   terminal.attach(screen);
+  EXPECT_EQ(pty.drain(), "") << "nothing is drawn before the program's first output";
+  terminal.present(screen);
   shown.feed(pty.drain());
   EXPECT_EQ(shown.differencesFrom(screen), "") << "the screen begins blank";
 

@@ -1,0 +1,91 @@
+#include "common/posix/terminfo.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace common::posix {
+namespace {
+
+// The compiled format: six little-endian 16-bit numbers (magic, sizes of
+// the names, booleans, numbers, strings and string table), the names, then
+// one byte per boolean. The magic tells 16-bit (0432) from 32-bit numbers
+// (01036); the booleans come first in both.
+constexpr int legacyMagic = 0432;
+constexpr int extendedMagic = 01036;
+constexpr std::size_t headerSize = 12;
+// The booleans' fixed order: bw am xsb xhp xenl eo gn hc km hs in da db
+// mir msgr os eslok xt hz ul xon nxon mc5i chts nrrmc npc ndscr ccc bce.
+constexpr std::size_t bceIndex = 28;
+
+int number16(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+std::optional<std::string> readEntry(const std::string& directory, std::string_view term) {
+  const char first = term.front();
+  static const char hex[] = "0123456789abcdef";
+  const std::string subdirectories[] = {
+      std::string(1, first),
+      std::string{hex[(static_cast<unsigned char>(first) >> 4) & 0xF], hex[static_cast<unsigned char>(first) & 0xF]},
+  };
+  for (const std::string& sub : subdirectories) {
+    std::ifstream file(directory + "/" + sub + "/" + std::string(term), std::ios::binary);
+    if (file) return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  return std::nullopt;
+}
+
+bool knownToEraseInBackgroundColour(std::string_view term) {
+  for (std::string_view family : {"xterm", "linux", "rxvt"})
+    if (term.substr(0, family.size()) == family) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<bool> backgroundColourEraseFlag(std::string_view entry) {
+  if (entry.size() < headerSize) return std::nullopt;
+  const int magic = number16(entry, 0);
+  if (magic != legacyMagic && magic != extendedMagic) return std::nullopt;
+  const auto namesSize = static_cast<std::size_t>(number16(entry, 2));
+  const auto booleans = static_cast<std::size_t>(number16(entry, 4));
+  if (booleans <= bceIndex) return false;
+  const std::size_t at = headerSize + namesSize + bceIndex;
+  if (at >= entry.size()) return std::nullopt;
+  return entry[at] == 1;
+}
+
+std::vector<std::string> terminfoDirectories() {
+  std::vector<std::string> directories;
+  const char* const systemPlaces[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+  if (const char* own = std::getenv("TERMINFO"); own && *own) directories.emplace_back(own);
+  if (const char* home = std::getenv("HOME"); home && *home) directories.push_back(std::string(home) + "/.terminfo");
+  if (const char* list = std::getenv("TERMINFO_DIRS"); list && *list) {
+    std::string_view rest(list);
+    for (;;) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view member = rest.substr(0, colon);
+      if (member.empty())
+        directories.insert(directories.end(), std::begin(systemPlaces), std::end(systemPlaces));
+      else
+        directories.emplace_back(member);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  directories.insert(directories.end(), std::begin(systemPlaces), std::end(systemPlaces));
+  return directories;
+}
+
+bool erasesInBackgroundColour(std::string_view term) {
+  // A name with a slash or a leading dot could leave the directories.
+  if (term.empty() || term.find('/') != std::string_view::npos || term.front() == '.') return false;
+  for (const std::string& directory : terminfoDirectories())
+    if (const std::optional<std::string> entry = readEntry(directory, term))
+      if (const std::optional<bool> flag = backgroundColourEraseFlag(*entry)) return *flag;
+  return knownToEraseInBackgroundColour(term);
+}
+
+}  // namespace common::posix

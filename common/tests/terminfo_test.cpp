@@ -1,0 +1,101 @@
+#include "common/posix/terminfo.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace common::posix {
+namespace {
+
+// A compiled entry: header, names, booleans (the last one given is bce
+// when there are 29), nothing more.
+std::string entry(int magic, std::string_view names, int booleans, bool bce) {
+  std::string bytes;
+  auto add16 = [&bytes](int v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  };
+  add16(magic);
+  add16(static_cast<int>(names.size() + 1));
+  add16(booleans);
+  add16(0);
+  add16(0);
+  add16(0);
+  bytes += names;
+  bytes += '\0';
+  for (int i = 0; i < booleans; ++i) bytes += static_cast<char>(i == 28 ? bce : i == 1);
+  return bytes;
+}
+
+TEST(Terminfo, ReadsTheBackgroundColourEraseFlag) {
+  EXPECT_EQ(backgroundColourEraseFlag(entry(0432, "t1|with bce", 29, true)), true);
+  EXPECT_EQ(backgroundColourEraseFlag(entry(01036, "t2|32-bit numbers", 36, true)), true);
+  EXPECT_EQ(backgroundColourEraseFlag(entry(0432, "t3|without", 36, false)), false);
+  EXPECT_EQ(backgroundColourEraseFlag(entry(0432, "t4|too few booleans", 28, false)), false);
+  EXPECT_EQ(backgroundColourEraseFlag(entry(0x1234, "t5|no entry", 29, true)), std::nullopt);
+  EXPECT_EQ(backgroundColourEraseFlag(entry(0432, "t6|cut", 29, true).substr(0, 20)), std::nullopt);
+  EXPECT_EQ(backgroundColourEraseFlag("short"), std::nullopt);
+}
+
+// Entries are found by TERM in the directories, under the first letter or
+// its hexadecimal code; the system's own entries say xterm and the Linux
+// console erase in the background colour and a VT100 does not.
+TEST(Terminfo, FindsTheEntryNamedByTerm) {
+  char dir[] = "/tmp/terminfo-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string base = dir;
+  ::mkdir((base + "/q").c_str(), 0755);
+  ::mkdir((base + "/71").c_str(), 0755);
+  ::mkdir((base + "/x").c_str(), 0755);
+  std::ofstream(base + "/q/qterm-bce", std::ios::binary) << entry(0432, "qterm-bce", 29, true);
+  std::ofstream(base + "/71/qterm-hex", std::ios::binary) << entry(01036, "qterm-hex", 29, true);
+  std::ofstream(base + "/q/qterm-plain", std::ios::binary) << entry(0432, "qterm-plain", 29, false);
+  std::ofstream(base + "/x/xterm-lacking", std::ios::binary) << entry(0432, "xterm-lacking", 29, false);
+  ::setenv("TERMINFO", dir, 1);
+  EXPECT_TRUE(erasesInBackgroundColour("qterm-bce"));
+  EXPECT_TRUE(erasesInBackgroundColour("qterm-hex"));
+  EXPECT_FALSE(erasesInBackgroundColour("qterm-plain"));
+  EXPECT_FALSE(erasesInBackgroundColour("xterm-lacking")) << "the entry wins over the family";
+  ::unsetenv("TERMINFO");
+  EXPECT_FALSE(erasesInBackgroundColour("qterm-bce"));
+
+  EXPECT_TRUE(erasesInBackgroundColour("xterm"));
+  EXPECT_TRUE(erasesInBackgroundColour("linux"));
+  EXPECT_FALSE(erasesInBackgroundColour("vt100"));
+  EXPECT_FALSE(erasesInBackgroundColour("dumb"));
+  EXPECT_TRUE(erasesInBackgroundColour("xterm-without-an-entry")) << "a known family";
+  EXPECT_FALSE(erasesInBackgroundColour("unknown-terminal"));
+  EXPECT_FALSE(erasesInBackgroundColour(""));
+  EXPECT_FALSE(erasesInBackgroundColour("../q/qterm-bce"));
+  for (const char* name : {"/q/qterm-bce", "/71/qterm-hex", "/q/qterm-plain", "/x/xterm-lacking", "/q", "/71", "/x"})
+    ::remove((base + name).c_str());
+  ::rmdir(dir);
+}
+
+TEST(Terminfo, DirectoriesInTheirOrder) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  ::setenv("TERMINFO", "/own", 1);
+  ::setenv("HOME", "/home/someone", 1);
+  ::setenv("TERMINFO_DIRS", "/first::/second", 1);
+  const std::vector<std::string> dirs = terminfoDirectories();
+  ::unsetenv("TERMINFO");
+  ::unsetenv("TERMINFO_DIRS");
+  if (home)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  const std::vector<std::string> expected = {
+      "/own",          "/home/someone/.terminfo", "/first",  "/etc/terminfo",
+      "/lib/terminfo", "/usr/share/terminfo",     "/second", "/etc/terminfo",
+      "/lib/terminfo", "/usr/share/terminfo",
+  };
+  EXPECT_EQ(dirs, expected);
+}
+
+}  // namespace
+}  // namespace common::posix
