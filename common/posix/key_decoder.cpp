@@ -139,6 +139,10 @@ void KeyDecoder::feed(unsigned char byte) {
     case State::csi:
       if (byte == '[' && params_.empty()) {
         state_ = State::linuxFunction;
+      } else if (byte == 'M' && params_.empty()) {
+        // An X10 mouse report: button and position follow as three raw bytes.
+        state_ = State::x10Mouse;
+        mouseBytes_ = 3;
       } else if (byte == '$' && !params_.empty() && params_.find_first_not_of("0123456789;") == std::string::npos) {
         // rxvt ends shifted editing keys with '$', an intermediate byte elsewhere.
         state_ = State::ground;
@@ -180,6 +184,9 @@ void KeyDecoder::feed(unsigned char byte) {
       return;
     case State::controlStringEscape:
       state_ = byte == '\\' ? State::ground : State::controlString;
+      return;
+    case State::x10Mouse:
+      if (--mouseBytes_ == 0) state_ = State::ground;
       return;
   }
 }
@@ -304,6 +311,7 @@ void KeyDecoder::timeout() {
     case State::linuxFunction:
     case State::controlString:
     case State::controlStringEscape:
+    case State::x10Mouse:
       break;
   }
   state_ = State::ground;

@@ -37,7 +37,17 @@ class KeyDecoder {
   bool waiting() const { return state_ != State::ground; }
 
  private:
-  enum class State : std::uint8_t { ground, utf8, escape, csi, linuxFunction, ss3, controlString, controlStringEscape };
+  enum class State : std::uint8_t {
+    ground,
+    utf8,
+    escape,
+    csi,
+    linuxFunction,
+    ss3,
+    controlString,
+    controlStringEscape,
+    x10Mouse
+  };
 
   void ground(unsigned char byte);
   void control(unsigned char byte);
@@ -56,6 +66,8 @@ class KeyDecoder {
   int length_ = 0;
   // Parameter and intermediate bytes of the escape sequence in progress.
   std::string params_;
+  // Bytes of an X10 mouse report (ESC [ M and three bytes) still to come.
+  int mouseBytes_ = 0;
   std::deque<Key> keys_;
 };
 

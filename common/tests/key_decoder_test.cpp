@@ -175,6 +175,9 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       {"\x1b[1;5Ex", "x"},                       // keypad centre
       {"\x1b[200~ab\x1b[201~", "a b"},           // bracketed paste marks
       {"\x1b[<0;12;5Mx", "x"},                   // SGR mouse report
+      {"\x1b[M !!x", "x"},                       // X10 mouse report: button 1 at (1,1)
+      {"\x1b[M#\xff\x80x", "x"},                 // X10 release at (223,96): raw bytes, no UTF-8
+      {"\x1b[M`ab\x1b[Ma,+7", "7"},              // two wheel reports in a row
       {"\x1b[?1;2cx", "x"},                      // device attributes answer
       {"\x1b[Ix", "x"},                          // focus in
       {"\x1b[13;2ux", "x"},                      // CSI u
