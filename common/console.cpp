@@ -34,10 +34,36 @@ int Console::run(const std::function<void()>& body) {
     } catch (const RuntimeError&) {
       // The first error is the one reported.
     }
-    writeErrorLine(error);
+    stopWithError(error);
   }
-  terminal_.finish(screen_);
+  try {
+    terminal_.finish(screen_);
+  } catch (const RuntimeError& lost) {
+    // The last of the output could not be written: never a normal end.
+    if (code == 0) code = lost.code();
+    notice(lost.reason());
+  }
+  if (noticeSink_ && !notices_.empty()) {
+    noticeSink_(notices_);
+    notices_.clear();
+  }
   return code;
+}
+
+void Console::notice(std::string_view line) {
+  if (line.empty()) return;
+  notices_ += line;
+  if (line.back() != '\n') notices_ += '\n';
+}
+
+void Console::stopWithError(const RuntimeError& error) {
+  notice(error.reason());
+  try {
+    writeErrorLine(error);
+  } catch (const RuntimeError& lost) {
+    // The output failed with the error line itself.
+    notice(lost.reason());
+  }
 }
 
 void Console::writeErrorLine(const RuntimeError& error) {
@@ -50,6 +76,8 @@ void Console::writeErrorLine(const RuntimeError& error) {
     screen_.lineFeed();
   }
   for (const char* c = line; *c; ++c) screen_.write(static_cast<unsigned char>(*c));
+  // The row may hold the rest of a wrapped entry.
+  screen_.clearToEndOfLine();
   screen_.carriageReturn();
   screen_.lineFeed();
   present();
@@ -76,14 +104,8 @@ void Console::handleBreak() {
 }
 
 void Console::handleInputEnd() {
-  if (screen_.whereX() != 1) {
-    screen_.carriageReturn();
-    screen_.lineFeed();
-  }
-  for (char32_t c : TextView(U"Die Eingabe ist zu Ende, bevor das Programm fertig war.")) screen_.write(c);
-  screen_.carriageReturn();
-  screen_.lineFeed();
   present();
+  notice("Die Eingabe ist zu Ende, bevor das Programm fertig war.");
   throw ProgramExit{inputEndedExitCode};
 }
 
@@ -128,6 +150,14 @@ char32_t Console::readKey() {
     return pendingScan_;
   }
   const Key key = nextKey();
+  if (keys_.keysComeInLines()) {
+    // The rest of the line goes with its first key.
+    for (Key rest = key; !(rest.kind == Key::Kind::character && rest.ch == U'\r');) {
+      rest = keys_.next();
+      if (rest.kind == Key::Kind::breakKey) handleBreak();
+      if (rest.kind == Key::Kind::endOfInput) break;
+    }
+  }
   if (key.kind == Key::Kind::extended) {
     scanPending_ = true;
     pendingScan_ = key.scanCode;

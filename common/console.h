@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "arith.h"
 #include "errors.h"
@@ -58,6 +60,14 @@ class Console {
   void startConsole();
   [[noreturn]] void endProgram(int code);
 
+  // A line about the run itself (the input ended, why the program stopped),
+  // never shown on the screen or put into its record. Notices reach the
+  // sink when the program has ended and the terminal is in order again;
+  // without a sink they stay in notices() (tests).
+  void notice(std::string_view line);
+  void setNoticeSink(std::function<void(const std::string&)> sink) { noticeSink_ = std::move(sink); }
+  const std::string& notices() const { return notices_; }
+
   // Screen
   void clearScreen();
   void clearToEndOfLine();
@@ -70,7 +80,10 @@ class Console {
   void normalVideo();
 
   // Keyboard: one key, no echo. A key without a character code gives #0,
-  // and its scan code comes from the next readKey.
+  // and its scan code comes from the next readKey. Keys that come in lines
+  // (a pipe or a file) give one whole line to each readKey: its first
+  // character is the key, an empty line is Enter, and a last line without
+  // its line end counts as a line.
   char32_t readKey();
 
   // Text channels. `output()` is the console's own standard output.
@@ -127,6 +140,7 @@ class Console {
   Text readNumberToken();
   void emit(TextChannel& out, TextView s);
   void closePrintJob();
+  void stopWithError(const RuntimeError& error);
   void writeErrorLine(const RuntimeError& error);
   template <typename Number, typename Read>
   Number readInPlace(Read read, const std::function<bool(Number)>& accept);
@@ -139,6 +153,8 @@ class Console {
   TextChannel output_;
   std::unique_ptr<PrintJob> printJob_;
   std::string printBuffer_;
+  std::string notices_;
+  std::function<void(const std::string&)> noticeSink_;
   Text line_;
   std::size_t linePos_ = 0;
   bool scanPending_ = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace common {
 
@@ -29,6 +30,7 @@ enum class ErrorPlace : std::uint32_t {
   printerWrite = 0x0002'0002,
   printerClose = 0x0002'0003,
   channelWrite = 0x0002'0004,
+  standardOutput = 0x0002'0005,
   roundToInteger = 0x0003'0001,
   naturalLog = 0x0003'0002,
   exponential = 0x0003'0003,
@@ -39,15 +41,20 @@ enum class ErrorPlace : std::uint32_t {
 };
 
 // A failed operation: ends the program with "Runtime error CCC at SSSS:OOOO."
+// The reason, when given, is a line for the person running the program
+// (what the operating system said); it goes to standard error, not onto
+// the screen.
 class RuntimeError : public std::runtime_error {
  public:
-  RuntimeError(int code, ErrorPlace place);
+  RuntimeError(int code, ErrorPlace place, std::string reason = {});
   int code() const { return code_; }
   ErrorPlace place() const { return place_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   int code_;
   ErrorPlace place_;
+  std::string reason_;
 };
 
 // The program ends now with the given exit code (endProgram, Ctrl-Break,

@@ -37,6 +37,9 @@ class KeySource {
   virtual Key next() = 0;
   // A Ctrl-Break recorded while the program was not reading keys.
   virtual bool breakPending() { return false; }
+  // The keys are the lines of a text (a pipe or a file), not typed keys:
+  // a single-key wait takes a whole line.
+  virtual bool keysComeInLines() const { return false; }
 };
 
 // Keys given by a script: UTF-8 text in which "{F1}".."{F10}", "{Home}",
@@ -55,10 +58,14 @@ class ScriptedKeys : public KeySource {
   // Let the next output see a pending Ctrl-Break.
   void requestBreak() { breakRequested_ = true; }
   std::size_t remaining() const { return keys_.size(); }
+  // The script stands for piped lines rather than typed keys.
+  void comeInLines() { inLines_ = true; }
+  bool keysComeInLines() const override { return inLines_; }
 
  private:
   std::deque<Key> keys_;
   bool breakRequested_ = false;
+  bool inLines_ = false;
 };
 
 }  // namespace common

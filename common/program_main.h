@@ -4,15 +4,23 @@
 #pragma once
 
 #include <iostream>
+#include <sstream>
 
 #include "common/arguments.h"
 #include "common/system_console.h"
 
 namespace common {
 
+// Writes the answer to --help or --version to standard output. Returns
+// `code`, or, when the answer could not be written, the operating system's
+// error number (with a line on standard error unless the reader went away).
+int writeArgumentAnswer(std::string_view answer, int code);
+
 template <typename Program>
 int programMain(int argc, const char* const* argv, const ProgramInfo& info) {
-  if (const auto code = handleArguments(argc, argv, info, std::cout, std::cerr)) return *code;
+  std::ostringstream answer;
+  if (const auto code = handleArguments(argc, argv, info, answer, std::cerr))
+    return writeArgumentAnswer(answer.str(), *code);
   SystemConsole system;
   Program program(system.console());
   return program.run();

@@ -1,51 +1,133 @@
-// Standard input and output decide the backends: a terminal on standard
-// output gets the drawn screen, anything else the plain-text record; keys
+// Standard input and output decide the backends: the screen is drawn on a
+// terminal, the one on standard output or, when standard output is a file
+// or a pipe while the keys come from a terminal, the controlling terminal;
+// standard output that is not a terminal gets the plain-text record. Keys
 // come from the raw terminal or from the byte stream.
 #include "common/system_console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include "common/posix/ansi_terminal.h"
 #include "common/posix/spooler_printer.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
 #include "common/posix/text_record.h"
+#include "common/posix/write_all.h"
+#include "common/program_main.h"
 
 namespace common {
+namespace {
+
+// Descriptors 0, 1 and 2 open, on /dev/null where one was closed, before
+// anything else is opened: otherwise the first pipe or file the program
+// opens takes the place of standard input or output. True when standard
+// output was closed: its output is lost, as every write to it will say.
+bool openStandardDescriptors() {
+  bool outputClosed = false;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) outputClosed = true;
+    // The lowest free descriptor is this one.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) ::close(opened);
+  }
+  return outputClosed;
+}
+
+// Where the screen is drawn: standard output, or, when that is a file or
+// a pipe while the keys come from a terminal, the controlling terminal, so
+// that the user sees the dialog while standard output records it.
+struct Display {
+  Display() {
+    if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) == 1) return;
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0 && ::isatty(tty) == 1)
+      fd = tty;
+    else if (tty >= 0)
+      ::close(tty);
+  }
+  ~Display() {
+    if (fd != STDOUT_FILENO) ::close(fd);
+  }
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+  int fd = STDOUT_FILENO;
+};
+
+// The screen drawn on a terminal and recorded as plain text at the same
+// time.
+class RecordedTerminal : public Terminal {
+ public:
+  RecordedTerminal(posix::AnsiTerminal& display, posix::TextRecordTerminal& record)
+      : display_(display), record_(record) {}
+  // The display first: it reads the rows changed since the last present.
+  void present(Screen& screen) override {
+    display_.present(screen);
+    record_.present(screen);
+  }
+  void finish(Screen& screen) override {
+    display_.finish(screen);
+    record_.finish(screen);
+  }
+
+ private:
+  posix::AnsiTerminal& display_;
+  posix::TextRecordTerminal& record_;
+};
+
+}  // namespace
 
 struct SystemConsole::Parts {
-  Parts()
+  explicit Parts(bool outputClosed)
       : keys(STDIN_FILENO,
              session.inputIsTerminal() ? posix::KeyDecoder::LineEnds::terminal : posix::KeyDecoder::LineEnds::stream,
              session) {
     if (session.outputIsTerminal()) {
-      auto ansi = std::make_unique<posix::AnsiTerminal>(STDOUT_FILENO, session);
+      ansi = std::make_unique<posix::AnsiTerminal>(display.fd, session);
       keys.setDisplay(ansi.get());
-      ansiTerminal = ansi.get();
-      terminal = std::move(ansi);
-    } else {
-      terminal = std::make_unique<posix::TextRecordTerminal>(STDOUT_FILENO);
     }
-    console = std::make_unique<Console>(keys, *terminal, printer);
-    if (ansiTerminal)
-      ansiTerminal->attach(console->screen());
-    else
-      static_cast<posix::TextRecordTerminal&>(*terminal).attach(console->screen());
+    // A closed standard output has /dev/null in its place; its record
+    // writes fail as writes to a closed descriptor do.
+    if (!ansi || display.fd != STDOUT_FILENO)
+      record = std::make_unique<posix::TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO);
+    if (ansi && record) both = std::make_unique<RecordedTerminal>(*ansi, *record);
+    Terminal& terminal = both ? static_cast<Terminal&>(*both) : ansi ? static_cast<Terminal&>(*ansi) : *record;
+    console = std::make_unique<Console>(keys, terminal, printer);
+    console->setNoticeSink([](const std::string& text) { posix::writeAll(STDERR_FILENO, text); });
+    if (record) record->attach(console->screen());
+    if (ansi) ansi->attach(console->screen());
   }
-
-  posix::TerminalSession session{STDIN_FILENO, STDOUT_FILENO};
+  // Declared first: open until the session has handed the terminal back.
+  Display display;
+  posix::TerminalSession session{STDIN_FILENO, display.fd};
   posix::TerminalKeys keys;
   posix::SpoolerPrinter printer;
-  // Declared before the terminal, so that it is destroyed after it.
+  // Declared before the terminals, so that it is destroyed after them.
   std::unique_ptr<Console> console;
-  std::unique_ptr<Terminal> terminal;
-  posix::AnsiTerminal* ansiTerminal = nullptr;
+  std::unique_ptr<posix::AnsiTerminal> ansi;
+  std::unique_ptr<posix::TextRecordTerminal> record;
+  std::unique_ptr<RecordedTerminal> both;
 };
 
-SystemConsole::SystemConsole() : parts_(std::make_unique<Parts>()) {}
+SystemConsole::SystemConsole() {
+  const bool outputClosed = openStandardDescriptors();
+  parts_ = std::make_unique<Parts>(outputClosed);
+}
 
 SystemConsole::~SystemConsole() = default;
 
 Console& SystemConsole::console() { return *parts_->console; }
+
+int writeArgumentAnswer(std::string_view answer, int code) {
+  const int error = posix::writeAll(STDOUT_FILENO, answer);
+  if (error == 0) return code;
+  if (const std::string reason = posix::outputFailure(error); !reason.empty())
+    posix::writeAll(STDERR_FILENO, reason + "\n");
+  return error;
+}
 
 }  // namespace common

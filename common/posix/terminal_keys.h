@@ -25,17 +25,19 @@ class TerminalKeys : public KeySource {
   static constexpr int escapeTimeoutMs = 100;
 
   TerminalKeys(int fd, KeyDecoder::LineEnds lineEnds, TerminalSession& session)
-      : fd_(fd), decoder_(lineEnds), session_(session) {}
+      : fd_(fd), decoder_(lineEnds), session_(session), inLines_(lineEnds == KeyDecoder::LineEnds::stream) {}
   void setDisplay(Display* display) { display_ = display; }
 
   Key next() override;
   bool breakPending() override { return session_.takeBreak(); }
+  bool keysComeInLines() const override { return inLines_; }
 
  private:
   int fd_;
   KeyDecoder decoder_;
   TerminalSession& session_;
   Display* display_ = nullptr;
+  bool inLines_;
   bool ended_ = false;
 };
 

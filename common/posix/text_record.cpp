@@ -1,10 +1,10 @@
 #include "common/posix/text_record.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
+#include "common/errors.h"
+#include "common/posix/write_all.h"
 #include "common/text.h"
 
 namespace common::posix {
@@ -57,21 +57,25 @@ void TextRecordTerminal::attach(Screen& screen) {
 TextRecordTerminal::~TextRecordTerminal() {
   if (!screen_) return;
   // A program that ended without the console's finish still leaves its
-  // final screen in the record.
-  finish(*screen_);
+  // final screen in the record, as far as it can be written.
+  try {
+    finish(*screen_);
+  } catch (const RuntimeError&) {
+  }
   screen_->setListener(nullptr);
 }
 
 void TextRecordTerminal::flush() {
   std::string& text = record_.pending();
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a reader that went away: the program goes on without its record
-    done += static_cast<std::size_t>(n);
+  if (failed_) {
+    text.clear();
+    return;
   }
+  const int error = writeAll(fd_, text);
   text.clear();
+  if (error == 0) return;
+  failed_ = true;
+  throw RuntimeError(error, ErrorPlace::standardOutput, outputFailure(error));
 }
 
 void TextRecordTerminal::present(Screen& screen) {

@@ -34,7 +34,10 @@ class TextRecord : public ScreenListener {
 };
 
 // A Terminal that writes the record to a file descriptor at the end of
-// every write operation.
+// every write operation. A write that fails ends the program: present and
+// finish throw the runtime error stop with the operating system's error
+// number, quietly (no reason) when the reader went away; after that nothing
+// more is written.
 class TextRecordTerminal : public Terminal {
  public:
   explicit TextRecordTerminal(int fd) : fd_(fd) {}
@@ -48,6 +51,7 @@ class TextRecordTerminal : public Terminal {
   void flush();
   Screen* screen_ = nullptr;
   int fd_;
+  bool failed_ = false;
   TextRecord record_;
 };
 

@@ -42,6 +42,20 @@ TEST(RuntimeErrorStop, WritesTheErrorLineAndExitsWithTheCode) {
   EXPECT_TRUE(t.terminal.finished);
 }
 
+TEST(RuntimeErrorStop, ClearsTheRestOfItsRow) {
+  // A refused entry that wrapped into row 2 leaves its tail there when the
+  // entry is asked for again in place in row 1; the error line is written
+  // in row 2.
+  TestConsole t(std::string(119, '0') + "7\r" + "0,5\r");
+  const int code = t.run([&] {
+    t.console.write(U"p = ");
+    t.console.readIntegerInPlace(1, 5);
+  });
+  EXPECT_EQ(code, 106);
+  EXPECT_EQ(t.row(1), "p = 0,5");
+  EXPECT_EQ(t.row(2), "Runtime error 106 at 0001:0001.");
+}
+
 TEST(NumberInput, SkipsLineEndsAndReadsFurtherLines) {
   TestConsole t("\r\r  42\r");
   std::int32_t value = 0;
@@ -134,12 +148,53 @@ TEST(CtrlBreak, RecordedRequestActsAtTheNextScreenOutput) {
   EXPECT_EQ(t.row(1), "vorher^C");
 }
 
-TEST(InputEnd, EndsTheProgramWithAMessage) {
+TEST(InputEnd, EndsTheProgramWithANoticeBesideTheScreen) {
   TestConsole t("12");
   const int code = t.run([&] { t.console.readInteger(); });
   EXPECT_EQ(code, inputEndedExitCode);
-  EXPECT_EQ(t.row(1), "12");
-  EXPECT_EQ(t.row(2), "Die Eingabe ist zu Ende, bevor das Programm fertig war.");
+  EXPECT_EQ(t.screenText(), "12\n" + std::string(24, '\n'));
+  EXPECT_EQ(t.console.notices(), "Die Eingabe ist zu Ende, bevor das Programm fertig war.\n");
+}
+
+TEST(InputEnd, NoticesReachTheSinkAfterTheTerminalFinished) {
+  TestConsole t("");
+  std::string delivered;
+  bool finishedFirst = false;
+  t.console.setNoticeSink([&](const std::string& text) {
+    delivered = text;
+    finishedFirst = t.terminal.finished;
+  });
+  EXPECT_EQ(t.run([&] { t.console.readKey(); }), inputEndedExitCode);
+  EXPECT_EQ(delivered, "Die Eingabe ist zu Ende, bevor das Programm fertig war.\n");
+  EXPECT_TRUE(finishedFirst);
+  EXPECT_EQ(t.console.notices(), "");
+}
+
+TEST(ReadKey, KeysInLinesGiveOneLineToEachKeyWait) {
+  struct Case {
+    const char* script;
+    Text keys;          // what successive readKeys return
+    const char* after;  // the line read after them
+  };
+  const Case cases[] = {
+      {"x\rj\r20\r", {U'x', U'j'}, "20"}, {"weiter\rJa bitte\r20\r", {U'w', U'J'}, "20"},
+      {"\rn\r20\r", {13, U'n'}, "20"},  // an empty line is Enter
+      {" \rn", {U' ', U'n'}, ""},       // a last line without its line end
+      {"{F1}rest\r7\r", {0, 59}, "7"},  // an extended key, its scan code from the same line
+  };
+  for (const Case& c : cases) {
+    TestConsole t(c.script);
+    t.keys.comeInLines();
+    Text got;
+    std::string after;
+    const int code = t.run([&] {
+      for (std::size_t i = 0; i < c.keys.size(); ++i) got.push_back(t.console.readKey());
+      after = toUtf8(t.console.readString(20));
+    });
+    EXPECT_EQ(got, c.keys) << c.script;
+    EXPECT_EQ(after, c.after) << c.script;
+    EXPECT_EQ(code, *c.after ? 0 : inputEndedExitCode) << c.script;
+  }
 }
 
 TEST(Channels, PrinterReceivesUtf8WithCrLfAndJobClosesAtNextBinding) {

@@ -366,8 +366,8 @@ TEST(PipedEndToEnd, KeysFromTheStreamAndAPlainTextRecord) {
             "Text: Größe ändern\n"
             "n=42\n"
             "s=[Größe ände]\n"
-            "Taste: #113\n"
-            "Die Eingabe ist zu Ende, bevor das Programm fertig war.\n");
+            "Taste: #113\n")
+      << "the notice goes to standard error";
 }
 
 TEST(PipedEndToEnd, CtrlCWakesAReadOnAnOpenPipe) {

@@ -1,8 +1,11 @@
 #include "common/posix/text_record.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/console.h"
@@ -87,7 +90,7 @@ TEST(TextRecord, ReachesTheFileAtEveryWriteOperation) {
   });
 }
 
-TEST(TextRecord, InputEndAndErrorLineAreInTheRecord) {
+TEST(TextRecord, InputEndNoticeStaysOutOfTheRecordAndTheErrorLineIsIn) {
   RecordedConsole ended("12\r");
   EXPECT_EQ(ended.run([&] {
     ended.console.write(U"Zahl: ");
@@ -97,11 +100,62 @@ TEST(TextRecord, InputEndAndErrorLineAreInTheRecord) {
     ended.console.readInteger();
   }),
             inputEndedExitCode);
-  EXPECT_EQ(ended.record(), "Zahl: 12\nNoch eine:\nDie Eingabe ist zu Ende, bevor das Programm fertig war.\n");
+  EXPECT_EQ(ended.record(), "Zahl: 12\nNoch eine:\n");
+  EXPECT_EQ(ended.console.notices(), "Die Eingabe ist zu Ende, bevor das Programm fertig war.\n");
 
   RecordedConsole malformed("0,5\r");
   EXPECT_EQ(malformed.run([&] { malformed.console.readReal(); }), 106);
   EXPECT_EQ(malformed.record(), "0,5\nRuntime error 106 at 0001:0002.\n");
+}
+
+TEST(TextRecord, AFailedWriteStopsTheProgramWithTheSystemsErrorNumber) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ::close(pipeFds[0]);  // the reader went away
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  struct Case {
+    const char* name;
+    int fd;
+    int code;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"full device", full, ENOSPC, "Die Ausgabe ließ sich nicht schreiben: No space left on device.\n"},
+      {"closed descriptor", -1, EBADF, "Die Ausgabe ließ sich nicht schreiben: Bad file descriptor.\n"},
+      {"reader gone", pipeFds[1], EPIPE, ""},
+  };
+  // SIGPIPE is ignored by the programs, as here.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  for (const Case& c : cases) {
+    ScriptedKeys keys;
+    TextRecordTerminal terminal(c.fd);
+    CapturePrinter printer;
+    Console console(keys, terminal, printer);
+    terminal.attach(console.screen());
+    bool wentOn = false;
+    const int code = console.run([&] {
+      console.writeLine(U"Zeile");
+      console.clearScreen();  // the first row for the record
+      wentOn = true;
+    });
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_FALSE(wentOn) << c.name << ": the program ends at the failed write";
+    EXPECT_EQ(console.notices(), c.notice) << c.name;
+  }
+  // A write that fails only at the end (the final screen) is no normal end either.
+  ScriptedKeys keys;
+  TextRecordTerminal terminal(full);
+  CapturePrinter printer;
+  Console console(keys, terminal, printer);
+  terminal.attach(console.screen());
+  EXPECT_EQ(console.run([&] { console.write(U"Ende"); }), ENOSPC);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  ::close(full);
+  ::close(pipeFds[1]);
 }
 
 }  // namespace
