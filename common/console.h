@@ -126,9 +126,6 @@ class Console {
   std::int32_t readIntegerInPlace(std::int32_t min, std::int32_t max);
   Extended readRealInPlace(const std::function<bool(Extended)>& accept);
 
-  // The current input line with its CR LF, and the read position (tests).
-  const Text& inputLine() const { return line_; }
-  std::size_t inputPosition() const { return linePos_; }
 
  private:
   void present() { terminal_.present(screen_); }

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <string_view>
 
 namespace common {
 
@@ -40,32 +38,6 @@ class KeySource {
   // The keys are the lines of a text (a pipe or a file), not typed keys:
   // a single-key wait takes a whole line.
   virtual bool keysComeInLines() const { return false; }
-};
-
-// Keys given by a script: UTF-8 text in which "{F1}".."{F10}", "{Home}",
-// "{Up}", "{PgUp}", "{Left}", "{Right}", "{End}", "{Down}", "{PgDn}",
-// "{Ins}", "{Del}", "{Esc}", "{Enter}", "{Backspace}" and "{Break}" name
-// special keys; "\r" is Enter. Other braces stand for themselves. After the
-// script the input has ended.
-class ScriptedKeys : public KeySource {
- public:
-  ScriptedKeys() = default;
-  explicit ScriptedKeys(std::string_view script) { add(script); }
-  void add(std::string_view script);
-  void add(Key key) { keys_.push_back(key); }
-  Key next() override;
-  bool breakPending() override;
-  // Let the next output see a pending Ctrl-Break.
-  void requestBreak() { breakRequested_ = true; }
-  std::size_t remaining() const { return keys_.size(); }
-  // The script stands for piped lines rather than typed keys.
-  void comeInLines() { inLines_ = true; }
-  bool keysComeInLines() const override { return inLines_; }
-
- private:
-  std::deque<Key> keys_;
-  bool breakRequested_ = false;
-  bool inLines_ = false;
 };
 
 }  // namespace common

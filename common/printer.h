@@ -3,9 +3,7 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace common {
 
@@ -26,21 +24,6 @@ class Printer {
   // Start a job; raises the runtime error stop when the device cannot be
   // reached.
   virtual std::unique_ptr<PrintJob> open() = 0;
-};
-
-// Keeps every job in memory (tests).
-class CapturePrinter : public Printer {
- public:
-  struct Job {
-    std::string text;
-    bool closed = false;
-    bool abandoned = false;
-  };
-  std::unique_ptr<PrintJob> open() override;
-  // All jobs in the order they were opened.
-  std::vector<std::shared_ptr<Job>> jobs;
-  // Make the next write fail with 160 (a printer gone away).
-  bool failWrites = false;
 };
 
 }  // namespace common

@@ -17,19 +17,4 @@ class Terminal {
   virtual void finish(Screen& screen) { present(screen); }
 };
 
-// Shows nothing; counts the presents (tests).
-class NullTerminal : public Terminal {
- public:
-  void present(Screen& screen) override {
-    screen.markPresented();
-    ++presents;
-  }
-  void finish(Screen& screen) override {
-    present(screen);
-    finished = true;
-  }
-  int presents = 0;
-  bool finished = false;
-};
-
 }  // namespace common

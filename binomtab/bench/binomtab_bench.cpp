@@ -6,6 +6,8 @@
 #include <string>
 
 #include "binomtab/binomtab.h"
+#include "common/doubles/null_terminal.h"
+#include "common/doubles/scripted_keys.h"
 
 namespace {
 

@@ -25,15 +25,15 @@ TEST(NumberOfTrials, OutOfRangeIsRefusedInPlace) {
   keys = keys + runKeys("65534", "0.5", 'D', 40);
   Harness h(keys);
   EXPECT_EQ(h.run(), 0);
-  ASSERT_GT(h.keys.before.size(), pStart);
+  ASSERT_GT(h.before.size(), pStart);
   for (std::size_t start : entryStarts) {
-    const common::Screen& s = h.keys.before[start];
+    const common::Screen& s = h.before[start];
     EXPECT_EQ(rowText(s, 8), nPrompt) << "before key " << start;
     EXPECT_EQ(rowText(s, 9), "") << "before key " << start;
     EXPECT_EQ(s.whereX(), 42);
     EXPECT_EQ(s.whereY(), 8);
   }
-  const common::Screen& atP = h.keys.before[pStart];
+  const common::Screen& atP = h.before[pStart];
   EXPECT_EQ(rowText(atP, 8), std::string(nPrompt) + " 65534");
   EXPECT_EQ(rowText(atP, 10), pPrompt);
   EXPECT_EQ(atP.whereX(), 42);
@@ -54,7 +54,7 @@ TEST(SuccessProbability, OutsideTheOpenIntervalIsRefusedInPlace) {
     Harness h("20\r0\r1\r-0.5\r1.5\r" + runKeys("", c.typed, 'D', 5).substr(1));
     EXPECT_EQ(h.run(), 0) << c.typed;
     for (std::size_t start : {3u, 5u, 7u, 12u, 16u}) {
-      const common::Screen& s = h.keys.before[start];
+      const common::Screen& s = h.before[start];
       EXPECT_EQ(rowText(s, 10), pPrompt) << c.typed << " before key " << start;
       EXPECT_EQ(rowText(s, 11), "") << c.typed;
       EXPECT_EQ(s.whereX(), 42);
@@ -71,13 +71,13 @@ TEST(SuccessProbability, OutsideTheOpenIntervalIsRefusedInPlace) {
 TEST(NumberOfTrials, EmptyLineMovesTheEntryDown) {
   Harness h("\r" + runKeys("20", "0.5", 'B', 1));
   EXPECT_EQ(h.run(), 0);
-  ASSERT_GT(h.keys.before.size(), 8u);
-  const common::Screen& atP = h.keys.before[4];
+  ASSERT_GT(h.before.size(), 8u);
+  const common::Screen& atP = h.before[4];
   EXPECT_EQ(rowText(atP, 8), nPrompt);
   EXPECT_EQ(rowText(atP, 9), "20");
   EXPECT_EQ(rowText(atP, 11), pPrompt);
   EXPECT_EQ(atP.whereY(), 11);
-  EXPECT_EQ(rowText(h.keys.before[8], 14).substr(0, 28), "            Ausgabe auf dem ");
+  EXPECT_EQ(rowText(h.before[8], 14).substr(0, 28), "            Ausgabe auf dem ");
 }
 
 TEST(NumberOfTrials, NotANumberEndsWithError106) {
@@ -92,8 +92,8 @@ TEST(Repeat, AnotherRunStartsAfresh) {
   Harness h(runKeys("2", "0.00001", 'B', 0, 'j') + runKeys("1", "0.5", 'B', 0, 'N'));
   EXPECT_EQ(h.run(), 0);
   const std::size_t secondRun = runKeys("2", "0.00001", 'B', 0, 'j').size();
-  ASSERT_EQ(h.keys.before.size(), secondRun + runKeys("1", "0.5", 'B', 0).size());
-  const common::Screen& atSecond = h.keys.before[secondRun];
+  ASSERT_EQ(h.before.size(), secondRun + runKeys("1", "0.5", 'B', 0).size());
+  const common::Screen& atSecond = h.before[secondRun];
   EXPECT_EQ(rowText(atSecond, 1), "            *******************************************************");
   EXPECT_EQ(rowText(atSecond, 9), "");
   EXPECT_EQ(atSecond.whereY(), 8);

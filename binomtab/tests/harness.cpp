@@ -9,11 +9,6 @@
 
 namespace binomtab::testing {
 
-common::Key WatchedKeys::next() {
-  if (screen_) before.push_back(*screen_);
-  return script_.next();
-}
-
 std::string Harness::printed() const {
   std::string text;
   if (printer.jobs.empty()) return text;

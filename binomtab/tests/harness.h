@@ -9,38 +9,16 @@
 #include <vector>
 
 #include "binomtab/binomtab.h"
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/null_terminal.h"
+#include "common/doubles/scripted_keys.h"
 #include "common/testing/test_console.h"
 
 namespace binomtab::testing {
 
-// Scripted keys that keep a copy of the screen each time a key is taken.
-class WatchedKeys : public common::KeySource {
- public:
-  explicit WatchedKeys(std::string_view script) : script_(script) {}
-  common::Key next() override;
-  bool breakPending() override { return script_.breakPending(); }
-  void watch(const common::Screen& screen) { screen_ = &screen; }
-  // The screen as it stood when key `index` (0-based) was read.
-  std::vector<common::Screen> before;
-
- private:
-  common::ScriptedKeys script_;
-  const common::Screen* screen_ = nullptr;
-};
-
-// A terminal that hands every screen update to a callback.
-class WatchedTerminal : public common::Terminal {
- public:
-  void present(common::Screen& screen) override {
-    if (onPresent) onPresent(screen);
-    screen.markPresented();
-  }
-  std::function<void(const common::Screen&)> onPresent;
-};
-
 struct Harness {
   explicit Harness(std::string_view script) : keys(script), console(keys, terminal, printer), program(console) {
-    keys.watch(console.screen());
+    keys.onKey = [this] { before.push_back(console.screen()); };
   }
   int run() { return program.run(); }
   const common::Screen& screen() const { return console.screen(); }
@@ -49,11 +27,13 @@ struct Harness {
   // The print job split at its CR LF line ends.
   std::vector<std::string> printedLines() const;
 
-  WatchedKeys keys;
-  WatchedTerminal terminal;
+  common::WatchedKeys keys;
+  common::NullTerminal terminal;
   common::CapturePrinter printer;
   common::Console console;
   Binomtab program;
+  // The screen as it stood when key `index` (0-based) was read.
+  std::vector<common::Screen> before;
 };
 
 // Keys for one run: n and p, the device answer (printer confirmed with j),

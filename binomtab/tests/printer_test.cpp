@@ -31,9 +31,9 @@ TEST(Printer, WholeStreamWithHeaderReprints) {
 
   // Script: "1000\r0.5\rD\rj\r" is keys 0-12; 13 and 14 answer the page
   // breaks, 15 the repeat prompt.
-  ASSERT_EQ(h.keys.before.size(), 16u);
-  expectScreen(h.keys.before[13], "print_n1000_console");
-  EXPECT_EQ(common::testing::screenToText(h.keys.before[14]), common::testing::screenToText(h.keys.before[13]));
+  ASSERT_EQ(h.before.size(), 16u);
+  expectScreen(h.before[13], "print_n1000_console");
+  EXPECT_EQ(common::testing::screenToText(h.before[14]), common::testing::screenToText(h.before[13]));
   EXPECT_EQ(rowText(h.screen(), 24), "                   Eine weitere Binomialverteilung berechnen ? (J/N)");
 }
 

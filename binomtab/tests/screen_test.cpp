@@ -14,11 +14,11 @@ TEST(Road, TwentyTrialsOnTheScreen) {
   EXPECT_EQ(h.run(), 0);
   // Keys: "20\r" 0-2, "0.5\r" 3-6, "B\r" 7-8, the page break key 9, the
   // repeat key 10.
-  ASSERT_EQ(h.keys.before.size(), 11u);
-  expectScreen(h.keys.before[7], "road20_parameters");
-  expectScreen(h.keys.before[9], "road20_page1");
-  EXPECT_EQ(h.keys.before[9].whereX(), 56);  // behind the page break prompt
-  expectScreen(h.keys.before[10], "road20_page2");
+  ASSERT_EQ(h.before.size(), 11u);
+  expectScreen(h.before[7], "road20_parameters");
+  expectScreen(h.before[9], "road20_page1");
+  EXPECT_EQ(h.before[9].whereX(), 56);  // behind the page break prompt
+  expectScreen(h.before[10], "road20_page2");
   EXPECT_EQ(h.program.startK, 0);
   EXPECT_EQ(h.program.elidedCount, 1);
   EXPECT_TRUE(h.program.tableDone);
@@ -29,7 +29,7 @@ TEST(Road, TwentyTrialsOnTheScreen) {
 TEST(Road, ClosingRowsAtTheFootOfAPage) {
   Harness h(runKeys("19", "0.5", 'B', 0));
   EXPECT_EQ(h.run(), 0);
-  expectScreen(h.keys.before.back(), "closing_at_foot");
+  expectScreen(h.before.back(), "closing_at_foot");
 }
 
 // With a start-up colour other than light grey on black: the letters B and
@@ -40,12 +40,12 @@ TEST(Road, ColoursFollowTheStartUpAttribute) {
   h.console.screen().setNormalAttribute(common::Attribute{0x17});
   h.console.screen().setAttribute(common::Attribute{0x17});
   EXPECT_EQ(h.run(), 0);
-  ASSERT_EQ(h.keys.before.size(), 11u);
-  EXPECT_EQ(attributeRuns(h.keys.before[7], 13), "17*29 1F*1 17*25 1F*1 17*24");
-  EXPECT_EQ(attributeRuns(h.keys.before[9], 5), "17*80");
-  EXPECT_EQ(attributeRuns(h.keys.before[9], 24), "17*29 70*26 17*25");
-  EXPECT_EQ(attributeRuns(h.keys.before[10], 5), "07*80");
-  EXPECT_EQ(attributeRuns(h.keys.before[10], 24), "07*19 70*50 07*11");
+  ASSERT_EQ(h.before.size(), 11u);
+  EXPECT_EQ(attributeRuns(h.before[7], 13), "17*29 1F*1 17*25 1F*1 17*24");
+  EXPECT_EQ(attributeRuns(h.before[9], 5), "17*80");
+  EXPECT_EQ(attributeRuns(h.before[9], 24), "17*29 70*26 17*25");
+  EXPECT_EQ(attributeRuns(h.before[10], 5), "07*80");
+  EXPECT_EQ(attributeRuns(h.before[10], 24), "07*19 70*50 07*11");
 }
 
 // The far case tells the expected value and the start while the product is
@@ -70,8 +70,8 @@ TEST(FarCase, ConsoleRowsWhileTheProductIsComputed) {
     // the header at row 1; on the console of a printed table row 1 holds the
     // last progress number and nothing else is left.
     const std::size_t firstPageKey = device == 'B' ? 11 : 13;
-    ASSERT_GT(h.keys.before.size(), firstPageKey);
-    const common::Screen& atBreak = h.keys.before[firstPageKey];
+    ASSERT_GT(h.before.size(), firstPageKey);
+    const common::Screen& atBreak = h.before[firstPageKey];
     if (device == 'B') {
       EXPECT_EQ(rowText(atBreak, 1), tableHeader(" 2042", "0.5000")[0]);
     } else {

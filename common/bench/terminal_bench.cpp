@@ -15,6 +15,8 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/scripted_keys.h"
 #include "common/posix/screen_renderer.h"
 
 extern char** environ;

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/scripted_keys.h"
 #include "common/posix/screen_renderer.h"
 
 namespace common::fuzz {

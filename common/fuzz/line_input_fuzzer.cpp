@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/null_terminal.h"
+#include "common/doubles/scripted_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace common;
@@ -34,8 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       console.skipRestOfLine();
       if (console.whereX() < 1 || console.whereX() > 80 || console.whereY() < 1 || console.whereY() > 25)
         __builtin_trap();
-      if (console.inputLine().size() > Console::maxLineLength + 2) __builtin_trap();
     }
   });
+  // The line editor alone on the same keys: a line never grows beyond its
+  // limit, and only Enter ends it.
+  Screen screen;
+  Text line;
+  for (std::size_t i = 1; i < size; ++i) {
+    const LineEdit edit = editLine(line, screen, static_cast<char32_t>(data[i]));
+    if (edit == LineEdit::ended) {
+      if (line.size() > maxInputLineLength + 2 || line.substr(line.size() - 2) != U"\r\n") __builtin_trap();
+      line.clear();
+    } else if (line.size() > maxInputLineLength) {
+      __builtin_trap();
+    }
+  }
   return 0;
 }

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "common/posix/ansi_colours.h"
 #include "common/posix/char_width.h"
 #include "common/text.h"
 
 namespace common::posix {
 namespace {
-
-// PC colour number (0-7) -> ANSI colour number: blue and red, cyan and
-// brown (yellow) swap places.
-constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void appendNumber(std::string& out, int n) {
   char digits[12];

@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A folder with a stub `lp` that keeps each job it receives as job-N.
 class StubSpooler {
  public:
@@ -58,7 +51,7 @@ class StubSpooler {
     for (const auto& e : fs::directory_iterator(dir_)) n += e.path().filename().string().rfind("job-", 0) == 0;
     return n;
   }
-  std::string job(int index) const { return slurp(fs::path(dir_) / ("job-" + std::to_string(index))); }
+  std::string job(int index) const { return readWholeFile(fs::path(dir_) / ("job-" + std::to_string(index))); }
 
  private:
   std::string dir_;
@@ -172,7 +165,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       };
       EXPECT_TRUE(tmux->waitUntil(present)) << tmux->screenText();
     } else if (command == "screen") {
-      const std::string expected = slurp(fs::path(fixtureFolder) / rest);
+      const std::string expected = readWholeFile(fs::path(fixtureFolder) / rest);
       ASSERT_FALSE(expected.empty()) << "missing fixture " << rest;
       tmux->waitUntil([&] { return tmux->screenText() == expected; });
       EXPECT_EQ(tmux->screenText(), expected);
@@ -198,7 +191,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
     } else if (command == "stopped") {
       const std::string stat = "/proc/" + std::to_string(tmux->programPid()) + "/stat";
       auto state = [&] {
-        const std::string text = slurp(stat);
+        const std::string text = readWholeFile(stat);
         const auto close = text.rfind(')');
         return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
       };
@@ -221,7 +214,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       if (command == "jobs") {
         EXPECT_EQ(spooler->jobs(), std::stoi(rest));
       } else if (command == "printed") {
-        EXPECT_EQ(spooler->job(0), slurp(fs::path(fixtureFolder) / rest));
+        EXPECT_EQ(spooler->job(0), readWholeFile(fs::path(fixtureFolder) / rest));
       } else {
         EXPECT_NE(spooler->job(0).find(unescape(rest)), std::string::npos) << spooler->job(0);
       }

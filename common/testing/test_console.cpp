@@ -46,12 +46,16 @@ std::string TestConsole::printed(std::size_t index) const {
   return printer.jobs[index]->text;
 }
 
-std::string readFixture(const std::string& path) {
+std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "missing fixture " << path;
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string readFixture(const std::string& path) {
+  EXPECT_TRUE(std::ifstream(path).good()) << "missing fixture " << path;
+  return readWholeFile(path);
 }
 
 }  // namespace common::testing

@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/null_terminal.h"
+#include "common/doubles/scripted_keys.h"
 
 namespace common::testing {
 
@@ -31,6 +34,8 @@ struct TestConsole {
   Console console;
 };
 
+// A whole file as it stands, byte for byte; empty when it cannot be read.
+std::string readWholeFile(const std::string& path);
 // Reads a fixture file; fails the test when it is missing.
 std::string readFixture(const std::string& path);
 

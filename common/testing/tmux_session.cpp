@@ -12,14 +12,14 @@
 #include <sstream>
 #include <thread>
 
+#include "common/posix/ansi_colours.h"
+#include "common/testing/test_console.h"
 #include "common/text.h"
 
 extern char** environ;
 
 namespace common::testing {
 namespace {
-
-constexpr int ansiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Runs a command without a shell; its standard output. `input` names a
 // file for its standard input ("" for none).
@@ -141,12 +141,7 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args) {
   return runCommand(argv);
 }
 
-std::string TmuxSession::readFile(const std::string& name) {
-  std::ifstream in(dir_ + "/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string TmuxSession::readFile(const std::string& name) { return readWholeFile(dir_ + "/" + name); }
 
 bool TmuxSession::start(const std::vector<std::string>& argv) {
   std::string command = "env";
@@ -251,10 +246,7 @@ std::string TmuxSession::row(int y) {
 std::string TmuxSession::attributeRuns(int y) {
   const Capture rows = capture();
   if (y < 1 || y > static_cast<int>(rows.size())) return {};
-  auto attribute = [](const Cell& c) {
-    if (c.fg < 0 || c.bg < 0 || c.bg > 7) return -1;
-    return (c.fg & 8) | ansiToPc[c.fg & 7] | (ansiToPc[c.bg] << 4) | (c.blink ? 0x80 : 0);
-  };
+  auto attribute = [](const Cell& c) { return posix::pcAttributeOfAnsi(c.fg, c.bg, c.blink); };
   const auto& r = rows[static_cast<std::size_t>(y - 1)];
   std::string out;
   std::size_t x = 0;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "common/posix/ansi_colours.h"
+
 namespace common::testing {
 namespace {
-
-constexpr int ansiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::vector<int> numbers(std::string_view params) {
   std::vector<int> out;
@@ -44,10 +44,7 @@ VtScreen::Cell VtScreen::erased() const {
   return blank;
 }
 
-int VtScreen::pcAttribute(const Cell& c) {
-  if (c.fg < 0 || c.bg < 0 || c.bg > 7) return -1;
-  return (c.fg & 8) | ansiToPc[c.fg & 7] | (ansiToPc[c.bg] << 4) | (c.blink ? 0x80 : 0);
-}
+int VtScreen::pcAttribute(const Cell& c) { return posix::pcAttributeOfAnsi(c.fg, c.bg, c.blink); }
 
 void VtScreen::feed(std::string_view bytes) {
   for (char byte : bytes) {
@@ -254,7 +251,7 @@ std::string VtScreen::differencesFrom(const Screen& screen) const {
       const common::Cell& m = screen.cell(x, y);
       // A blank the terminal erased itself keeps only a background.
       const bool erasedBlank = c.ch == U' ' && m.ch == U' ' && c.fg < 0 && c.bg >= 0 && !c.blink;
-      const bool same = erasedBlank ? c.bg == ansiToPc[m.attr.background()] : pcAttribute(c) == m.attr.value;
+      const bool same = erasedBlank ? c.bg == posix::ansiColour[m.attr.background()] : pcAttribute(c) == m.attr.value;
       if (c.ch != m.ch || !same) {
         if (++reported <= 10) {
           char line[96];

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/testing/test_console.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,13 +34,6 @@ chart::ChartData sampleChart(std::size_t bars) {
     data.steps.push_back(sum);
   }
   return data;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct ScratchDir {
@@ -69,18 +64,18 @@ TEST(ChartFile, EachFormatIsWhatItsNameSays) {
   ASSERT_EQ(chart::writeChartFile(data, dir.path / "c.png", chart::ChartFormat::png), 0);
   EXPECT_EQ(dir.entries(), 3u);  // no temporary file left beside them
 
-  const std::string svg = readFile(dir.path / "c.svg");
+  const std::string svg = common::testing::readWholeFile(dir.path / "c.svg");
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("width=\"800pt\""), std::string::npos);
   EXPECT_NE(svg.find("height=\"500pt\""), std::string::npos);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
 
-  const std::string pdf = readFile(dir.path / "c.pdf");
+  const std::string pdf = common::testing::readWholeFile(dir.path / "c.pdf");
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
 
-  const std::string png = readFile(dir.path / "c.png");
+  const std::string png = common::testing::readWholeFile(dir.path / "c.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   cairo_surface_t* image = cairo_image_surface_create_from_png((dir.path / "c.png").c_str());

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/testing/test_console.h"
 #include "common/testing/tmux_session.h"
 
 extern char** environ;
@@ -25,13 +26,6 @@ const std::string demo = CONSOLE_DEMO;
 void expectTerminalRestored(TmuxSession& tmux) {
   EXPECT_FALSE(tmux.sttyBefore().empty());
   EXPECT_EQ(tmux.sttyAfter(), tmux.sttyBefore());
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // A temporary folder with a stub lp that saves its input as "job" and
@@ -297,7 +291,7 @@ TEST(TerminalEndToEnd, PrinterJobGoesToLp) {
   TmuxSession tmux(options);
   ASSERT_TRUE(tmux.start({demo, "print"}));
   ASSERT_TRUE(tmux.waitForText("gedruckt")) << tmux.screenText();
-  EXPECT_EQ(readFile(lp.dir + "/job"), "Bericht äöü\r\nZeile 2\r\n");
+  EXPECT_EQ(readWholeFile(lp.dir + "/job"), "Bericht äöü\r\nZeile 2\r\n");
   EXPECT_EQ(tmux.row(2), "") << "nothing of lp on the screen";
   tmux.sendKeys({"x"});
   EXPECT_EQ(tmux.waitForExit(), 0);

@@ -39,9 +39,16 @@ TEST(LineInput, EditingKeys) {
 TEST(LineInput, HoldsAtMost126Characters) {
   TestConsole t(std::string(130, 'x') + "\r");
   Text line;
-  t.run([&] { line = t.console.readString(255); });
+  char32_t lineEnd[2] = {};
+  t.run([&] {
+    line = t.console.readString(255);
+    lineEnd[0] = t.console.readChar();
+    lineEnd[1] = t.console.readChar();
+  });
   EXPECT_EQ(line.size(), 126u);
-  EXPECT_EQ(t.console.inputLine().size(), 128u);
+  // The line holds nothing more than its CR LF.
+  EXPECT_EQ(lineEnd[0], U'\r');
+  EXPECT_EQ(lineEnd[1], U'\n');
   EXPECT_EQ(t.row(2), std::string(46, 'x'));
 }
 

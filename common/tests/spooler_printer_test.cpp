@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "common/console.h"
+#include "common/doubles/null_terminal.h"
+#include "common/doubles/scripted_keys.h"
+#include "common/testing/test_console.h"
 
 namespace common::posix {
 namespace {
@@ -44,12 +47,7 @@ class SpoolerTest : public ::testing::Test {
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   void mode(const char* m) { ::setenv("LP_STUB_MODE", m, 1); }
-  std::string job(int n) {
-    std::ifstream in(dir_ + "/job" + std::to_string(n), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string job(int n) { return testing::readWholeFile(dir_ + "/job" + std::to_string(n)); }
   bool exists(const std::string& name) { return ::access((dir_ + "/" + name).c_str(), F_OK) == 0; }
 
   std::string dir_;

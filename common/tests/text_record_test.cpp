@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "common/console.h"
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/scripted_keys.h"
 
 namespace common::posix {
 namespace {

@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "common/console.h"
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/null_terminal.h"
+#include "common/doubles/scripted_keys.h"
 #include "heiltest/heiltest.h"
 
 namespace {

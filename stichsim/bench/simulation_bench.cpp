@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/console.h"
+#include "common/doubles/null_terminal.h"
 #include "stichsim/stichsim.h"
 
 namespace {

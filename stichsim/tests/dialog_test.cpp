@@ -42,7 +42,7 @@ TEST(Dialog, RowsOnClearedScreen) {
   EXPECT_EQ(h.program.simulationCountText.str(), U"100");
   EXPECT_EQ(h.program.report.outputDevice, common::OutputDevice::Screen);
   EXPECT_EQ(h.program.report.lineWidth, 75);
-  EXPECT_EQ(h.keys.script.remaining(), 0u);
+  EXPECT_EQ(h.keys.remaining(), 0u);
 }
 
 // Numbers are judged as typed: nothing is reduced to 16 bits before the
@@ -163,7 +163,7 @@ TEST(Dialog, SecondRunAsksEverythingAgainOnAClearedScreen) {
   EXPECT_EQ(h.program.n, 12);
   EXPECT_EQ(h.row(2), "                   Ho: zweites    H1:     Signifikanzniveau:");
   EXPECT_EQ(h.row(4), "    4 Stichproben-Simulationen für n =    12 und \"wahres\" p = 0.2500");
-  EXPECT_EQ(h.keys.script.remaining(), 0u);
+  EXPECT_EQ(h.keys.remaining(), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/null_terminal.h"
+#include "common/doubles/scripted_keys.h"
 #include "common/testing/test_console.h"
 #include "stichsim/stichsim.h"
 
@@ -19,30 +22,6 @@ namespace stichsim::testing {
 std::string dialogKeys(std::string_view n, std::string_view p, std::string_view count, std::string_view device = "B",
                        std::string_view h0 = "p = 0.5", std::string_view h1 = "p > 0.5",
                        std::string_view level = "5 %");
-
-// Calls `onKey` before every key the program reads, so that a test can see
-// the screen as it stood at each pause.
-class WatchedKeys : public common::KeySource {
- public:
-  explicit WatchedKeys(std::string_view keys) : script(keys) {}
-  common::Key next() override {
-    if (onKey) onKey();
-    return script.next();
-  }
-  bool breakPending() override { return script.breakPending(); }
-  common::ScriptedKeys script;
-  std::function<void()> onKey;
-};
-
-// Calls `onPresent` whenever output has reached the screen.
-class WatchedTerminal : public common::Terminal {
- public:
-  void present(common::Screen& screen) override {
-    screen.markPresented();
-    if (onPresent) onPresent(screen);
-  }
-  std::function<void(const common::Screen&)> onPresent;
-};
 
 struct Harness {
   explicit Harness(std::string_view script, std::uint64_t seed = 1) : keys(script), program(console) {
@@ -68,8 +47,8 @@ struct Harness {
   // Records pageBreakScreens from now on.
   void watchPageBreaks();
 
-  WatchedKeys keys;
-  WatchedTerminal terminal;
+  common::WatchedKeys keys;
+  common::NullTerminal terminal;
   common::CapturePrinter printer;
   common::Console console{keys, terminal, printer};
   Stichsim program;

@@ -255,7 +255,7 @@ TEST(PageBreak, NoneAfterTheLastLineOfCounts) {
     h.watchPageBreaks();
     EXPECT_EQ(h.run(), 0);
     EXPECT_EQ(h.pageBreakScreens.size(), c.pageBreaks);
-    EXPECT_EQ(h.keys.script.remaining(), 0u);
+    EXPECT_EQ(h.keys.remaining(), 0u);
     EXPECT_TRUE(isCountLine(h.row(c.lastRow) + " "));
     EXPECT_EQ(h.row(c.lastRow + 1), "");
   }
@@ -272,7 +272,7 @@ TEST(PageBreak, OnThePrinterWithThePromptOnTheConsole) {
   ASSERT_EQ(h.pageBreakScreens.size(), 2u);
   for (const std::string& screen : h.pageBreakScreens)
     EXPECT_EQ(screen, std::string(23, '\n') + std::string(29, ' ') + " Bitte Taste drücken ....\n\n");
-  EXPECT_EQ(h.keys.script.remaining(), 7u);  // two page breaks and the repeat prompt
+  EXPECT_EQ(h.keys.remaining(), 7u);  // two page breaks and the repeat prompt
 
   const std::string text = h.printed();
   EXPECT_EQ(text.find('\f'), std::string::npos);

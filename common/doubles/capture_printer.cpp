@@ -1,6 +1,6 @@
-#include "printer.h"
+#include "common/doubles/capture_printer.h"
 
-#include "errors.h"
+#include "common/errors.h"
 
 namespace common {
 namespace {

@@ -1,9 +1,9 @@
-#include "keys.h"
+#include "common/doubles/scripted_keys.h"
 
 #include <array>
 #include <utility>
 
-#include "text.h"
+#include "common/text.h"
 
 namespace common {
 namespace {
