@@ -1,33 +1,56 @@
 #include "arith.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "errors.h"
 
 namespace common {
 
+// Unqualified calls: the standard functions for long double, the software
+// type's own by argument-dependent lookup.
+using std::exp;
+using std::isfinite;
+using std::isinf;
+using std::isnan;
+using std::log;
+using std::nearbyint;
+using std::sqrt;
+using std::trunc;
+
+Extended decimalToExtended(std::string_view text) {
+#if STATS_HARDWARE_EXTENDED
+  return std::strtold(std::string(text).c_str(), nullptr);
+#else
+  return SoftExtended::fromDecimal(text);
+#endif
+}
+
+bool isFiniteReal(Extended x) { return isfinite(x); }
+
 std::int32_t roundToInteger(Extended x) {
-  const Extended r = std::nearbyintl(x);  // default rounding: halves to even
+  const Extended r = nearbyint(x);  // default rounding: halves to even
   if (!(r >= -2147483648.0L && r <= 2147483647.0L))
     throw RuntimeError(errorInvalidOperation, ErrorPlace::roundToInteger);
   return static_cast<std::int32_t>(r);
 }
 
-Extended integerPart(Extended x) { return std::truncl(x); }
+Extended integerPart(Extended x) { return trunc(x); }
 
 Extended squareRoot(Extended x) {
-  if (x < 0 || std::isnan(x)) throw RuntimeError(errorInvalidOperation, ErrorPlace::squareRoot);
-  return std::sqrt(x);
+  if (x < 0 || isnan(x)) throw RuntimeError(errorInvalidOperation, ErrorPlace::squareRoot);
+  return sqrt(x);
 }
 
 Extended naturalLog(Extended x) {
   if (!(x > 0)) throw RuntimeError(errorInvalidOperation, ErrorPlace::naturalLog);
-  return std::log(x);
+  return log(x);
 }
 
 Extended exponential(Extended x) {
-  const Extended r = std::exp(x);
-  if (std::isinf(r) || std::isnan(r)) throw RuntimeError(errorOverflow, ErrorPlace::exponential);
+  const Extended r = exp(x);
+  if (isinf(r) || isnan(r)) throw RuntimeError(errorOverflow, ErrorPlace::exponential);
   return r;
 }
 
@@ -37,7 +60,7 @@ Extended divide(Extended a, Extended b) {
 }
 
 Extended checkRange(Extended x) {
-  if (!std::isfinite(x)) throw RuntimeError(errorOverflow, ErrorPlace::realArithmetic);
+  if (!isfinite(x)) throw RuntimeError(errorOverflow, ErrorPlace::realArithmetic);
   return x;
 }
 

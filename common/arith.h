@@ -1,16 +1,37 @@
 // Arithmetic on the extended real: the x87 80-bit format (64-bit
 // significand, 15-bit exponent). The binomial tables need its range: values
-// down to e^-1415 and running products up to about 2^16082.
+// down to e^-1415 and running products up to about 2^16082. Where the
+// compiler's long double is that format, the hardware computes; elsewhere
+// (WebAssembly) the same format in software, with the same results.
 #pragma once
 
 #include <cfloat>
 #include <cstdint>
+#include <string_view>
+
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define STATS_HARDWARE_EXTENDED 1
+namespace common {
+using Extended = long double;
+}
+#else
+#define STATS_HARDWARE_EXTENDED 0
+#include "soft_extended.h"
+namespace common {
+using Extended = SoftExtended;
+}
+namespace std {
+// |x| as the programs write it for the hardware type.
+inline common::SoftExtended fabs(common::SoftExtended x) { return x.abs(); }
+}  // namespace std
+#endif
 
 namespace common {
 
-using Extended = long double;
-static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
-              "the extended real must be the 80-bit format with a 64-bit significand");
+// The extended real nearest to a decimal number (syntax checked by the
+// caller); infinity beyond the range.
+Extended decimalToExtended(std::string_view text);
+bool isFiniteReal(Extended x);
 
 // Nearest 32-bit integer, an exact half to the even neighbour; beyond 32
 // bits is runtime error 207.

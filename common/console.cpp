@@ -228,7 +228,7 @@ Text Console::readRealToken() {
 
 Extended Console::readReal() {
   const Extended value = realValue(readRealToken());
-  if (std::isinf(value)) throw RuntimeError(errorOverflow, ErrorPlace::readReal);
+  if (!isFiniteReal(value)) throw RuntimeError(errorOverflow, ErrorPlace::readReal);
   return value;
 }
 

@@ -65,8 +65,7 @@ bool isRealSyntax(TextView token) {
 }
 
 Extended realValue(TextView token) {
-  const std::string ascii = toUtf8(token);
-  return std::strtold(ascii.c_str(), nullptr);
+  return decimalToExtended(toUtf8(token));
 }
 
 }  // namespace common

@@ -73,10 +73,11 @@ long double Random::uniformReal() {
   return (static_cast<long double>(centred) + 0x1p63L) * 0x1p-64L;
 }
 
-std::uint64_t Random::chanceThreshold(long double p) {
+std::uint64_t Random::chanceThreshold(Extended p) {
   if (!(p > 0)) return 0;
   // Below 2^64 for p < 1: p has 64 significant bits, so p <= 1 - 2^-64.
-  return static_cast<std::uint64_t>(std::ceil(std::ldexp(p, 64)));
+  // (Exact in long double also where it is wider than the extended real.)
+  return static_cast<std::uint64_t>(std::ceil(std::ldexp(static_cast<long double>(p), 64)));
 }
 
 }  // namespace common

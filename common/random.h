@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "arith.h"
+
 namespace common {
 
 class Random {
@@ -23,7 +25,7 @@ class Random {
   // uniformReal() < p would hold for the same bits: t = ceil(p * 2^64).
   // Both sides are exact (p * 2^64 only moves the exponent), so comparing
   // the bits with t gives the same decisions as comparing the real with p.
-  static std::uint64_t chanceThreshold(long double p);
+  static std::uint64_t chanceThreshold(Extended p);
 
  private:
   std::uint64_t state_[4];

@@ -82,7 +82,7 @@ Text fromUtf8(std::string_view utf8) {
   return out;
 }
 
-DecimalDigits decimalDigits(long double value, int significant) {
+DecimalDigits decimalDigits(Extended value, int significant) {
   DecimalDigits d;
   d.negative = value < 0;
   if (value == 0) {
@@ -90,6 +90,10 @@ DecimalDigits decimalDigits(long double value, int significant) {
     d.exponent10 = 1;
     return d;
   }
+#if !STATS_HARDWARE_EXTENDED
+  value.decimalDigits(significant, d.digits, d.exponent10);
+  return d;
+#else
   // "%.*Le" rounds correctly to the requested number of significant digits.
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*Le", significant - 1, value < 0 ? -value : value);
@@ -104,6 +108,7 @@ DecimalDigits decimalDigits(long double value, int significant) {
     if (s[i] >= '0' && s[i] <= '9') d.digits.push_back(s[i]);
   d.exponent10 = std::atoi(s.c_str() + e + 1) + 1;
   return d;
+#endif
 }
 
 Text padLeft(TextView text, int width) {
@@ -150,7 +155,7 @@ Text formatFixed(const DecimalDigits& value, int width, int decimals) {
 
 Text integerToText(std::int64_t n, int width) { return padLeft(fromUtf8(std::to_string(n)), width); }
 
-Text realToText(long double x, int width, int decimals) { return formatFixed(decimalDigits(x, 18), width, decimals); }
+Text realToText(Extended x, int width, int decimals) { return formatFixed(decimalDigits(x, 18), width, decimals); }
 
 char32_t upperCase(char32_t letter) { return letter >= U'a' && letter <= U'z' ? letter - 32 : letter; }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/arith.h"
+
 namespace common {
 
 using Text = std::u32string;
@@ -56,7 +58,7 @@ struct DecimalDigits {
 };
 
 // The decimal digits of an extended real, taken to `significant` digits.
-DecimalDigits decimalDigits(long double value, int significant);
+DecimalDigits decimalDigits(Extended value, int significant);
 
 // Fixed notation with `decimals` decimals, right-aligned in `width`: the
 // magnitude rounds up when the digit after the last shown decimal is 5 or
@@ -68,7 +70,7 @@ Text padLeft(TextView text, int width);
 
 Text integerToText(std::int64_t n, int width);
 // Extended reals are taken to 18 significant digits.
-Text realToText(long double x, int width, int decimals);
+Text realToText(Extended x, int width, int decimals);
 
 // Only 'a' to 'z' change.
 char32_t upperCase(char32_t letter);

@@ -1,0 +1,486 @@
+#include "soft_extended.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace common {
+namespace {
+
+using soft::Kind;
+using soft::Unpacked;
+
+// ---- A wide real for the logarithm and the exponential: a 128-bit
+// significand (top bit set, or zero) times a power of two. Every step
+// truncates, so each costs at most 2^-127 of its result.
+struct Wide {
+  bool negative = false;
+  std::int32_t exponent = 0;
+  UInt128 significand = 0;
+};
+
+Wide normalised(Wide w) {
+  if (w.significand == 0) return Wide{};
+  const int shift = soft::leadingZeros(w.significand);
+  w.significand <<= shift;
+  w.exponent -= shift;
+  return w;
+}
+
+Wide wideOf(bool negative, UInt128 magnitude, std::int32_t exponent = 0) {
+  return normalised(Wide{negative, exponent, magnitude});
+}
+
+Wide wideOf(const Unpacked& u) {
+  return wideOf(u.negative, static_cast<UInt128>(u.significand) << 64, u.exponent - 64);
+}
+
+Wide wideOfInteger(std::int64_t n) {
+  return wideOf(n < 0, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+}
+
+Wide wideMultiply(const Wide& a, const Wide& b) {
+  if (a.significand == 0 || b.significand == 0) return Wide{};
+  const auto a1 = static_cast<std::uint64_t>(a.significand >> 64), a0 = static_cast<std::uint64_t>(a.significand);
+  const auto b1 = static_cast<std::uint64_t>(b.significand >> 64), b0 = static_cast<std::uint64_t>(b.significand);
+  const UInt128 p11 = static_cast<UInt128>(a1) * b1, p10 = static_cast<UInt128>(a1) * b0;
+  const UInt128 p01 = static_cast<UInt128>(a0) * b1, p00 = static_cast<UInt128>(a0) * b0;
+  const UInt128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p10) + static_cast<std::uint64_t>(p01);
+  const UInt128 high = p11 + (p10 >> 64) + (p01 >> 64) + (middle >> 64);
+  return normalised(Wide{a.negative != b.negative, a.exponent + b.exponent + 128, high});
+}
+
+Wide wideAdd(Wide a, Wide b) {
+  if (a.significand == 0) return b;
+  if (b.significand == 0) return a;
+  if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) std::swap(a, b);
+  // One bit of headroom for the carry.
+  UInt128 large = a.significand >> 1;
+  const std::int64_t distance = static_cast<std::int64_t>(a.exponent) - b.exponent + 1;
+  const UInt128 small = distance >= 128 ? 0 : b.significand >> distance;
+  large = a.negative == b.negative ? large + small : large - small;
+  return normalised(Wide{a.negative, a.exponent + 1, large});
+}
+
+Wide negated(Wide w) {
+  w.negative = !w.negative;
+  return w;
+}
+
+Wide divideBySmall(const Wide& a, std::uint32_t k) {
+  if (a.significand == 0) return a;
+  UInt128 quotient = a.significand / k;
+  const UInt128 remainder = a.significand % k;
+  const int shift = soft::leadingZeros(quotient);
+  quotient = (quotient << shift) | ((remainder << shift) / k);
+  return Wide{a.negative, a.exponent - shift, quotient};
+}
+
+Wide wideDivide(const Wide& a, const Wide& b) {
+  if (a.significand == 0) return a;
+  // Restoring division, 128 quotient bits; `carry` is the remainder's 129th bit.
+  UInt128 remainder = a.significand;
+  UInt128 quotient = 0;
+  bool carry = false;
+  for (int i = 0; i < 128; ++i) {
+    quotient <<= 1;
+    if (carry || remainder >= b.significand) {
+      remainder -= b.significand;
+      quotient |= 1;
+    }
+    carry = static_cast<bool>(remainder >> 127);
+    remainder <<= 1;
+  }
+  return normalised(Wide{a.negative != b.negative, a.exponent - b.exponent - 127, quotient});
+}
+
+// The approximation rounded once; the sticky bit stands for the part
+// beyond 128 bits, which truncation has dropped.
+SoftExtended rounded(const Wide& w) {
+  if (w.significand == 0) return SoftExtended{};
+  return SoftExtended::round(w.negative, w.exponent, w.significand, true);
+}
+
+// atanh(s) = s + s^3/3 + s^5/5 + ..., for |s| below 0.18.
+Wide inverseHyperbolicTangent(const Wide& s) {
+  if (s.significand == 0) return s;
+  const Wide square = wideMultiply(s, s);
+  Wide power = s;
+  Wide sum = s;
+  for (std::uint32_t k = 3;; k += 2) {
+    power = wideMultiply(power, square);
+    const Wide term = divideBySmall(power, k);
+    if (term.significand == 0 || term.exponent < sum.exponent - 132) break;
+    sum = wideAdd(sum, term);
+  }
+  return sum;
+}
+
+// e^r - 1 = r + r^2/2! + r^3/3! + ..., each term to its own precision.
+Wide seriesBeyondOne(const Wide& r) {
+  Wide sum = r;
+  Wide term = r;
+  for (std::uint32_t n = 2;; ++n) {
+    term = divideBySmall(wideMultiply(term, r), n);
+    if (term.significand == 0 || term.exponent < sum.exponent - 132) break;
+    sum = wideAdd(sum, term);
+  }
+  return sum;
+}
+
+// 1 + e for |e| below 2^-11, rounded once: e's bits below 2^-127 are not
+// lost but become the sticky bit (or a borrow when e is negative), so that
+// results next to a midpoint round the right way.
+SoftExtended onePlus(const Wide& e) {
+  const UInt128 one = static_cast<UInt128>(1) << 127;
+  if (e.significand == 0) return SoftExtended{1};
+  const std::int64_t distance = -(static_cast<std::int64_t>(e.exponent) + 127);
+  const UInt128 aligned = distance >= 128 ? 0 : e.significand >> distance;
+  const bool lost = distance >= 128 || (e.significand << (128 - distance)) != 0;
+  if (!e.negative) return SoftExtended::round(false, -127, one + aligned, lost);
+  return SoftExtended::round(false, -127, one - aligned - (lost ? 1 : 0), lost);
+}
+
+const Wide& ln2() {
+  static const Wide value = [] {
+    Wide w = inverseHyperbolicTangent(divideBySmall(wideOfInteger(1), 3));  // ln 2 = 2 atanh(1/3)
+    ++w.exponent;
+    return w;
+  }();
+  return value;
+}
+
+// ---- Big unsigned integers for the exact decimal conversions: 32-bit
+// limbs, least significant first.
+using Big = std::vector<std::uint32_t>;
+
+void trim(Big& a) {
+  while (!a.empty() && a.back() == 0) a.pop_back();
+}
+
+void multiplySmall(Big& a, std::uint32_t k) {
+  std::uint64_t carry = 0;
+  for (auto& limb : a) {
+    const std::uint64_t v = static_cast<std::uint64_t>(limb) * k + carry;
+    limb = static_cast<std::uint32_t>(v);
+    carry = v >> 32;
+  }
+  if (carry != 0) a.push_back(static_cast<std::uint32_t>(carry));
+}
+
+void addSmall(Big& a, std::uint32_t k) {
+  std::uint64_t carry = k;
+  for (std::size_t i = 0; carry != 0; ++i) {
+    if (i == a.size()) a.push_back(0);
+    const std::uint64_t v = static_cast<std::uint64_t>(a[i]) + carry;
+    a[i] = static_cast<std::uint32_t>(v);
+    carry = v >> 32;
+  }
+}
+
+// a := a / k; returns the remainder.
+std::uint32_t divideSmall(Big& a, std::uint32_t k) {
+  std::uint64_t remainder = 0;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    const std::uint64_t v = (remainder << 32) | a[i];
+    a[i] = static_cast<std::uint32_t>(v / k);
+    remainder = v % k;
+  }
+  trim(a);
+  return static_cast<std::uint32_t>(remainder);
+}
+
+void multiplyByPower(Big& a, std::uint32_t base, int count) {
+  // The largest power of the base in 32 bits, then the rest.
+  std::uint32_t chunk = base;
+  int perChunk = 1;
+  while (static_cast<std::uint64_t>(chunk) * base <= 0xFFFF'FFFFULL) {
+    chunk *= base;
+    ++perChunk;
+  }
+  for (; count >= perChunk; count -= perChunk) multiplySmall(a, chunk);
+  for (; count > 0; --count) multiplySmall(a, base);
+}
+
+void shiftLeft(Big& a, int bits) {
+  if (a.empty() || bits <= 0) return;
+  const auto limbs = static_cast<std::size_t>(bits / 32);
+  const int rest = bits % 32;
+  a.insert(a.begin(), limbs, 0);
+  if (rest != 0) {
+    std::uint32_t carry = 0;
+    for (std::size_t i = limbs; i < a.size(); ++i) {
+      const std::uint32_t v = a[i];
+      a[i] = (v << rest) | carry;
+      carry = v >> (32 - rest);
+    }
+    if (carry != 0) a.push_back(carry);
+  }
+}
+
+int bitLength(const Big& a) {
+  if (a.empty()) return 0;
+  return static_cast<int>(a.size() - 1) * 32 + (32 - std::countl_zero(a.back()));
+}
+
+// The top 128 bits of a and whether any bit below them is set; a is
+// a's top x 2^shift + rest.
+UInt128 topBits(const Big& a, int& shift, bool& sticky) {
+  const int length = bitLength(a);
+  shift = length > 128 ? length - 128 : 0;
+  UInt128 top = 0;
+  for (int bit = length - 1; bit >= shift; --bit)
+    top = (top << 1) | ((a[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1);
+  sticky = false;
+  for (int bit = 0; bit < shift && !sticky; ++bit) sticky = (a[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1;
+  return top;
+}
+
+std::string decimalString(Big a) {
+  std::string reversed;
+  while (!a.empty()) {
+    std::uint32_t chunk = divideSmall(a, 1'000'000'000);
+    for (int i = 0; i < 9; ++i) {
+      reversed.push_back(static_cast<char>('0' + chunk % 10));
+      chunk /= 10;
+    }
+  }
+  while (reversed.size() > 1 && reversed.back() == '0') reversed.pop_back();
+  return {reversed.rbegin(), reversed.rend()};
+}
+
+}  // namespace
+
+#if LDBL_MANT_DIG == 64
+SoftExtended::SoftExtended(long double x) {
+  std::memcpy(&significand_, &x, sizeof significand_);
+  std::memcpy(&signExponent_, reinterpret_cast<const char*>(&x) + sizeof significand_, sizeof signExponent_);
+}
+
+SoftExtended::operator long double() const {
+  long double x = 0;
+  std::memcpy(&x, &significand_, sizeof significand_);
+  std::memcpy(reinterpret_cast<char*>(&x) + sizeof significand_, &signExponent_, sizeof signExponent_);
+  return x;
+}
+#endif
+
+SoftExtended::operator double() const {
+  const Unpacked u = unpack();
+  switch (u.kind) {
+    case Kind::zero:
+      return u.negative ? -0.0 : 0.0;
+    case Kind::infinite:
+      return u.negative ? -HUGE_VAL : HUGE_VAL;
+    case Kind::nan:
+      return NAN;
+    case Kind::finite:
+      break;
+  }
+  const double magnitude = std::ldexp(static_cast<double>(u.significand), u.exponent);
+  return u.negative ? -magnitude : magnitude;
+}
+
+SoftExtended SoftExtended::squareRoot() const {
+  const Unpacked u = unpack();
+  if (u.kind == Kind::nan || (u.negative && u.kind != Kind::zero)) return nan();
+  if (u.kind != Kind::finite) return *this;
+  // n = significand x 2^k with an even exponent, n in [2^126, 2^128).
+  std::int32_t exponent = u.exponent - 64;
+  UInt128 n = static_cast<UInt128>(u.significand) << 64;
+  if (exponent % 2 != 0) {
+    n >>= 1;
+    ++exponent;
+  }
+  // Integer square root digit by digit: root = floor(sqrt(n)), rest = n - root^2.
+  UInt128 rest = n;
+  UInt128 root = 0;
+  for (UInt128 bit = static_cast<UInt128>(1) << 126; bit != 0; bit >>= 2) {
+    if (rest >= root + bit) {
+      rest -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+  }
+  // sqrt(n) >= root + 1/2 exactly when rest > root; it is never equal.
+  const UInt128 significand = (root << 2) | (rest > root ? 2 : 0) | (rest != 0 ? 1 : 0);
+  return round(false, exponent / 2 - 2, significand, false);
+}
+
+namespace {
+
+// The integer nearest to the value (ties to even) or toward zero.
+SoftExtended toInteger(SoftExtended x, bool nearest) {
+  const Unpacked u = x.unpack();
+  if (u.kind != Kind::finite || u.exponent >= 0) return x;
+  const int shift = -u.exponent;
+  const UInt128 m = u.significand;
+  UInt128 kept = shift >= 128 ? 0 : m >> shift;
+  if (nearest && shift <= 65) {
+    const UInt128 half = static_cast<UInt128>(1) << (shift - 1);
+    const UInt128 rest = m & ((static_cast<UInt128>(1) << shift) - 1);
+    if (rest > half || (rest == half && (kept & 1))) ++kept;
+  }
+  if (kept == 0) return SoftExtended::fromBits(u.negative ? 0x8000 : 0, 0);
+  return SoftExtended::round(u.negative, 0, kept, false);
+}
+
+}  // namespace
+
+SoftExtended SoftExtended::nearestInteger() const { return toInteger(*this, true); }
+SoftExtended SoftExtended::integerPart() const { return toInteger(*this, false); }
+
+SoftExtended SoftExtended::log() const {
+  const Unpacked u = unpack();
+  if (u.kind == Kind::nan || (u.negative && u.kind != Kind::zero)) return nan();
+  if (u.kind == Kind::zero) return infinity(true);
+  if (u.kind == Kind::infinite) return *this;
+  // x = f x 2^e with f in [1/sqrt 2, sqrt 2]; ln f = 2 atanh((f-1)/(f+1)),
+  // numerator and denominator exact as integers.
+  std::int64_t e = u.exponent + 63;
+  UInt128 one = static_cast<UInt128>(1) << 63;
+  if (u.significand > 0xB504'F333'F9DE'6484ULL) {
+    one <<= 1;
+    ++e;
+  }
+  const UInt128 m = u.significand;
+  const Wide numerator = m >= one ? wideOf(false, m - one) : wideOf(true, one - m);
+  Wide lnF = inverseHyperbolicTangent(wideDivide(numerator, wideOf(false, m + one)));
+  if (lnF.significand != 0) ++lnF.exponent;
+  return rounded(wideAdd(wideMultiply(ln2(), wideOfInteger(e)), lnF));
+}
+
+SoftExtended SoftExtended::exp() const {
+  const Unpacked u = unpack();
+  if (u.kind == Kind::nan) return nan();
+  if (u.kind == Kind::infinite) return u.negative ? SoftExtended{} : *this;
+  if (u.kind == Kind::zero) return SoftExtended{1};
+  const auto approximate = static_cast<double>(*this);
+  if (approximate > 11400) return infinity(false);
+  if (approximate < -11500) return SoftExtended{};
+  // Below 2^-66 the result rounds to 1 on both sides.
+  if (u.exponent + 64 < -66) return SoftExtended{1};
+  // x = k ln 2 + r, |r| <= about ln 2 / 2; e^r from its series at r / 2^h
+  // below 2^-11, squared h times. Each squaring doubles the error, so small
+  // r (near a power of two, where ties are closest) is not halved at all.
+  const auto k = static_cast<std::int64_t>(std::nearbyint(approximate * 1.4426950408889634));
+  Wide r = wideAdd(wideOf(u), negated(wideMultiply(ln2(), wideOfInteger(k))));
+  const int halvings = r.significand == 0 ? 0 : std::clamp(r.exponent + 127 + 11, 0, 12);
+  r.exponent -= halvings;
+  if (k == 0 && halvings == 0) return onePlus(seriesBeyondOne(r));
+  Wide sum = wideOfInteger(1);
+  Wide term = sum;
+  for (std::uint32_t n = 1; r.significand != 0; ++n) {
+    term = divideBySmall(wideMultiply(term, r), n);
+    if (term.significand == 0 || term.exponent < -128 - 136) break;
+    sum = wideAdd(sum, term);
+  }
+  for (int i = 0; i < halvings; ++i) sum = wideMultiply(sum, sum);
+  sum.exponent += static_cast<std::int32_t>(k);
+  return rounded(sum);
+}
+
+SoftExtended SoftExtended::fromDecimal(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  Big digits;
+  std::int64_t exponent10 = 0;
+  int significantDigits = 0;
+  auto take = [&](char c) {
+    if (digits.empty() && c == '0') return;
+    multiplySmall(digits, 10);
+    addSmall(digits, static_cast<std::uint32_t>(c - '0'));
+    ++significantDigits;
+  };
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) take(text[i]);
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      take(text[i]);
+      --exponent10;
+    }
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    bool negativeExponent = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
+    if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+      std::int64_t e = 0;
+      for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j)
+        e = std::min<std::int64_t>(e * 10 + (text[j] - '0'), 1'000'000);
+      exponent10 += negativeExponent ? -e : e;
+    }
+  }
+  if (digits.empty()) return zero(negative);
+  // Far beyond the range either way: no need to compute.
+  const std::int64_t magnitude10 = exponent10 + significantDigits;
+  if (magnitude10 > 4934) return infinity(negative);
+  if (magnitude10 < -4953) return zero(negative);
+  if (exponent10 >= 0) {
+    multiplyByPower(digits, 10, static_cast<int>(exponent10));
+    int shift = 0;
+    bool sticky = false;
+    const UInt128 top = topBits(digits, shift, sticky);
+    return round(negative, shift, top, sticky);
+  }
+  // digits / 10^k: scaled up by 2^s so that the quotient has well over 128
+  // bits, divided exactly (floor of floors is the floor), remainders sticky.
+  const int k = static_cast<int>(-exponent10);
+  const int s = std::max(0, 136 + k * 3322 / 1000 + 2 - bitLength(digits));
+  shiftLeft(digits, s);
+  bool sticky = false;
+  int count = k;
+  for (; count >= 9; count -= 9) sticky = divideSmall(digits, 1'000'000'000) != 0 || sticky;
+  std::uint32_t rest = 1;
+  for (; count > 0; --count) rest *= 10;
+  if (rest > 1) sticky = divideSmall(digits, rest) != 0 || sticky;
+  int shift = 0;
+  bool lower = false;
+  const UInt128 top = topBits(digits, shift, lower);
+  return round(negative, shift - s, top, sticky || lower);
+}
+
+void SoftExtended::decimalDigits(int significant, std::string& digits, int& exponent10) const {
+  const Unpacked u = unpack();
+  if (u.kind != Kind::finite) {
+    digits.assign(1, '0');
+    exponent10 = 1;
+    return;
+  }
+  // value = n x 10^decimalExponent exactly: m x 2^e, or m x 5^-e x 10^e.
+  Big n{static_cast<std::uint32_t>(u.significand), static_cast<std::uint32_t>(u.significand >> 32)};
+  trim(n);
+  int decimalExponent = 0;
+  if (u.exponent >= 0) {
+    shiftLeft(n, u.exponent);
+  } else {
+    multiplyByPower(n, 5, -u.exponent);
+    decimalExponent = u.exponent;
+  }
+  std::string all = decimalString(n);
+  exponent10 = static_cast<int>(all.size()) + decimalExponent;
+  const auto keep = static_cast<std::size_t>(significant);
+  if (all.size() <= keep) {
+    all.resize(keep, '0');
+    digits = all;
+    return;
+  }
+  digits = all.substr(0, keep);
+  const char next = all[keep];
+  const bool beyond = all.find_first_not_of('0', keep + 1) != std::string::npos;
+  const bool up = next > '5' || (next == '5' && (beyond || ((digits.back() - '0') % 2 == 1)));
+  if (up) {
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits[0] = '1';  // all nines: 10...0, one place higher
+      ++exponent10;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+}
+
+}  // namespace common

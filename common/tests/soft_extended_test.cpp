@@ -1,0 +1,310 @@
+#include "common/soft_extended.h"
+
+#include <gtest/gtest.h>
+#include <quadmath.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "common/testing/extended_operands.h"
+
+namespace common {
+namespace {
+
+using testing::ExtendedOperands;
+
+// Neighbouring finite values of one sign are one apart.
+std::int64_t place(SoftExtended x) {
+  const auto field = static_cast<std::int64_t>(x.signExponent() & 0x7FFF);
+  return (field << 63) + static_cast<std::int64_t>(x.significand() & ~common::soft::integerBit);
+}
+
+bool oneUnitApart(SoftExtended a, SoftExtended b) {
+  return a.isNegative() == b.isNegative() && std::abs(place(a) - place(b)) == 1;
+}
+
+bool same(SoftExtended a, SoftExtended b) {
+  if (a.isNan() || b.isNan()) return a.isNan() && b.isNan();
+  return a.signExponent() == b.signExponent() && a.significand() == b.significand();
+}
+
+std::string show(SoftExtended x) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%04x:%016llx (%.20Lg)", x.signExponent(),
+                static_cast<unsigned long long>(x.significand()), static_cast<long double>(x));
+  return buffer;
+}
+
+static_assert(SoftExtended(1) + SoftExtended(2) == SoftExtended(3));
+static_assert(SoftExtended(0.5) * 4 == 2);
+static_assert(SoftExtended(-7) < SoftExtended(0.25));
+static_assert(!(SoftExtended::nan() == SoftExtended::nan()));
+
+using Operation = std::function<long double(long double, long double)>;
+using SoftOperation = std::function<SoftExtended(SoftExtended, SoftExtended)>;
+
+struct BinaryCase {
+  const char* name;
+  Operation hardware;
+  SoftOperation software;
+};
+
+TEST(SoftExtended, ArithmeticIsBitForBitTheHardware) {
+  const BinaryCase cases[] = {
+      {"+", [](long double a, long double b) { return a + b; }, [](SoftExtended a, SoftExtended b) { return a + b; }},
+      {"-", [](long double a, long double b) { return a - b; }, [](SoftExtended a, SoftExtended b) { return a - b; }},
+      {"*", [](long double a, long double b) { return a * b; }, [](SoftExtended a, SoftExtended b) { return a * b; }},
+      {"/", [](long double a, long double b) { return a / b; }, [](SoftExtended a, SoftExtended b) { return a / b; }},
+  };
+  constexpr int count = 1'000'000;
+  for (const auto& c : cases) {
+    ExtendedOperands operands(0x5EED + static_cast<unsigned char>(c.name[0]));
+    int wrong = 0;
+    for (int i = 0; i < count; ++i) {
+      const SoftExtended a = operands.operand();
+      const SoftExtended b = operands.operand(&a);
+      const SoftExtended expected(c.hardware(static_cast<long double>(a), static_cast<long double>(b)));
+      const SoftExtended got = c.software(a, b);
+      if (!same(expected, got) && ++wrong <= 5)
+        ADD_FAILURE() << show(a) << ' ' << c.name << ' ' << show(b) << ": hardware " << show(expected) << ", software "
+                      << show(got);
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
+TEST(SoftExtended, SquareRootAndRoundingAreBitForBitTheHardware) {
+  struct UnaryCase {
+    const char* name;
+    std::function<long double(long double)> hardware;
+    std::function<SoftExtended(SoftExtended)> software;
+    int fieldWindow;  // 0: the whole range; else operands of exponent 0 to this
+  };
+  const UnaryCase cases[] = {
+      {"sqrt", [](long double x) { return std::sqrt(x); }, [](SoftExtended x) { return x.squareRoot(); }, 0},
+      {"nearbyint", [](long double x) { return std::nearbyint(x); }, [](SoftExtended x) { return x.nearestInteger(); },
+       70},
+      {"trunc", [](long double x) { return std::trunc(x); }, [](SoftExtended x) { return x.integerPart(); }, 70},
+  };
+  for (const auto& c : cases) {
+    ExtendedOperands operands(77);
+    int wrong = 0;
+    for (int i = 0; i < 1'000'000; ++i) {
+      SoftExtended x = operands.operand();
+      if (c.fieldWindow != 0 && x.isFinite() && x != 0)
+        x = SoftExtended::fromBits(static_cast<std::uint16_t>((x.signExponent() & 0x8000) |
+                                                              (soft::bias - 3 + operands.next() % c.fieldWindow)),
+                                   x.significand() | soft::integerBit);
+      const SoftExtended expected(c.hardware(static_cast<long double>(x)));
+      const SoftExtended got = c.software(x);
+      if (!same(expected, got) && ++wrong <= 5)
+        ADD_FAILURE() << c.name << ' ' << show(x) << ": hardware " << show(expected) << ", software " << show(got);
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
+TEST(SoftExtended, ConversionsFromIntegersDoublesAndBinary128AreExact) {
+  ExtendedOperands operands(3);
+  for (int i = 0; i < 200'000; ++i) {
+    const auto n = static_cast<std::int64_t>(operands.next()) >> (operands.next() % 64);
+    ASSERT_TRUE(same(SoftExtended(n), SoftExtended(static_cast<long double>(n)))) << n;
+    const auto u = static_cast<std::uint16_t>(operands.next());
+    ASSERT_TRUE(same(SoftExtended(u), SoftExtended(static_cast<long double>(u))));
+    double d;
+    const std::uint64_t bits = operands.next();
+    std::memcpy(&d, &bits, sizeof d);
+    ASSERT_TRUE(same(SoftExtended(d), SoftExtended(static_cast<long double>(d)))) << d;
+    EXPECT_EQ(static_cast<std::int64_t>(SoftExtended(n)), n);
+
+    // Every extended real is a binary128 value; a binary128 value rounds
+    // to the extended real as the compiler's conversion does.
+    const SoftExtended x = operands.operand();
+    const auto wide = static_cast<__float128>(static_cast<long double>(x));
+    UInt128 wideBits;
+    std::memcpy(&wideBits, &wide, sizeof wideBits);
+    ASSERT_TRUE(same(SoftExtended::fromBinary128(wideBits), x)) << show(x);
+    if (!x.isNan()) {
+      ASSERT_EQ(x.toBinary128(), wideBits) << show(x);
+    }
+    const UInt128 random = (static_cast<UInt128>(operands.next()) << 64) | operands.next();
+    __float128 q;
+    std::memcpy(&q, &random, sizeof q);
+    ASSERT_TRUE(same(SoftExtended::fromBinary128(random), SoftExtended(static_cast<long double>(q))));
+  }
+}
+
+// The reference for ln and exp: binary128 (113 bits) rounded to 64 bits,
+// unless its 49 further bits lie within two units of the midpoint between
+// two extended reals: then binary128 cannot tell the direction.
+bool reference(__float128 (*f)(__float128), SoftExtended x, SoftExtended& result) {
+  const __float128 r = f(static_cast<__float128>(static_cast<long double>(x)));
+  UInt128 bits;
+  std::memcpy(&bits, &r, sizeof bits);
+  result = SoftExtended::fromBinary128(bits);
+  const auto below = static_cast<std::int64_t>(bits & ((static_cast<UInt128>(1) << 49) - 1));
+  return std::abs(below - (std::int64_t{1} << 48)) > 2;
+}
+
+TEST(SoftExtended, LogarithmAndExponentialAreCorrectlyRounded) {
+  struct FunctionCase {
+    const char* name;
+    long double (*library)(long double);
+    __float128 (*wide)(__float128);
+    std::function<SoftExtended(SoftExtended)> software;
+    std::function<SoftExtended(ExtendedOperands&)> operand;
+  };
+  const FunctionCase cases[] = {
+      {"ln", logl, logq, [](SoftExtended x) { return x.log(); },
+       [](ExtendedOperands& o) {
+         const SoftExtended x = o.operand();
+         // Half over the whole range, half close to 1.
+         if (o.next() % 2 == 0) return x.abs();
+         return SoftExtended(1) + SoftExtended::fromBits(static_cast<std::uint16_t>((x.signExponent() & 0x8000) |
+                                                                                    (soft::bias - 1 - o.next() % 64)),
+                                                         x.significand() | soft::integerBit);
+       }},
+      {"exp", expl, expq, [](SoftExtended x) { return x.exp(); },
+       [](ExtendedOperands& o) {
+         const SoftExtended x = o.operand();
+         if (!x.isFinite() || x == 0) return x;
+         return SoftExtended::fromBits(
+             static_cast<std::uint16_t>((x.signExponent() & 0x8000) | (soft::bias - 70 + o.next() % 84)),
+             x.significand() | soft::integerBit);
+       }},
+  };
+  constexpr int count = 100'000;
+  for (const auto& c : cases) {
+    ExtendedOperands operands(11);
+    int wrong = 0, lastBitFromLibrary = 0, moreFromLibrary = 0, undecided = 0;
+    for (int i = 0; i < count; ++i) {
+      const SoftExtended x = c.operand(operands);
+      const SoftExtended got = c.software(x);
+      SoftExtended expected;
+      if (!reference(c.wide, x, expected)) {
+        ++undecided;
+        continue;
+      }
+      if (!same(expected, got) && ++wrong <= 5)
+        ADD_FAILURE() << c.name << ' ' << show(x) << ": reference " << show(expected) << ", software " << show(got);
+      const SoftExtended library(c.library(static_cast<long double>(x)));
+      if (!same(library, got)) {
+        const bool lastBit = oneUnitApart(library, got);
+        ++(lastBit ? lastBitFromLibrary : moreFromLibrary);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+    std::printf(
+        "%s: %d of %d operands differ from the C library in the last bit, %d by more; %d too close to a "
+        "midpoint for binary128\n",
+        c.name, lastBitFromLibrary, count, moreFromLibrary, undecided);
+  }
+}
+
+SoftExtended fromStrtold(const std::string& s) { return SoftExtended(std::strtold(s.c_str(), nullptr)); }
+
+TEST(SoftExtended, DecimalInputIsTheNearestValue) {
+  const char* const fixed[] = {"0.00005",
+                               "0.99995",
+                               "1415",
+                               "0.5",
+                               "-0.001",
+                               "1e4932",
+                               "1.2e4932",
+                               "3e-4951",
+                               "1e-4951",
+                               "2e-4951",
+                               "0.1",
+                               "123456789012345678901234567890",
+                               "1E-20",
+                               "5e-1",
+                               "0",
+                               "-0.000000",
+                               "1.18973149535723176502e4932"};
+  for (const char* s : fixed) EXPECT_TRUE(same(SoftExtended::fromDecimal(s), fromStrtold(s))) << s;
+
+  ExtendedOperands operands(5);
+  int wrong = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    std::string s = operands.next() % 2 ? "-" : "";
+    const int digits = 1 + static_cast<int>(operands.next() % 25);
+    const int point = static_cast<int>(operands.next() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point && d > 0) s += '.';
+      s += static_cast<char>('0' + operands.next() % 10);
+    }
+    const std::uint64_t e = operands.next() % 20;
+    if (e < 2) {
+      s += "e" + std::to_string(static_cast<int>(operands.next() % 9900) - 4960);
+    } else if (e < 12) {
+      s += "E" + std::to_string(static_cast<int>(operands.next() % 60) - 30);
+    }
+    if (!same(SoftExtended::fromDecimal(s), fromStrtold(s)) && ++wrong <= 5)
+      ADD_FAILURE() << s << ": strtold " << show(fromStrtold(s)) << ", software " << show(SoftExtended::fromDecimal(s));
+  }
+  // Exact midpoints between neighbours, and just beside them: ties to even.
+  for (int i = 0; i < 5'000; ++i) {
+    SoftExtended x = operands.operand();
+    if (!x.isFinite()) continue;
+    const bool moderate = operands.next() % 16 != 0;  // mostly of moderate size: fewer digits
+    if (moderate)
+      x = SoftExtended::fromBits(
+          static_cast<std::uint16_t>((x.signExponent() & 0x8000) | (soft::bias - 80 + operands.next() % 160)),
+          x.significand() | soft::integerBit);
+    const auto low = static_cast<__float128>(static_cast<long double>(x));
+    const auto high = static_cast<__float128>(std::nextafterl(static_cast<long double>(x), HUGE_VALL));
+    if (std::isinf(static_cast<long double>(high))) continue;
+    char buffer[5200];
+    quadmath_snprintf(buffer, sizeof buffer, "%.*Qe", moderate ? 200 : 5100, low + (high - low) / 2);
+    std::string s = buffer;
+    const auto e = s.find('e');
+    ASSERT_NE(e, std::string::npos) << s << ' ' << show(x);
+    auto m = s.find_last_not_of('0', e - 1);
+    s = s.substr(0, m + 1) + s.substr(e);
+    std::string beside = s;
+    beside.insert(m + 1, 1, '1');
+    for (const std::string& t : {s, beside}) {
+      if (!same(SoftExtended::fromDecimal(t), fromStrtold(t)) && ++wrong <= 5)
+        ADD_FAILURE() << t.substr(0, 60) << "...: strtold " << show(fromStrtold(t)) << ", software "
+                      << show(SoftExtended::fromDecimal(t));
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SoftExtended, DecimalDigitsAreThoseOfTheCLibrary) {
+  ExtendedOperands operands(9);
+  int wrong = 0;
+  for (int i = 0; i < 200'000; ++i) {
+    SoftExtended x = operands.operand();
+    if (!x.isFinite() || x == 0) continue;
+    // Mostly of moderate size; the whole range costs long divisions.
+    if (i % 512 != 0)
+      x = SoftExtended::fromBits(
+          static_cast<std::uint16_t>((x.signExponent() & 0x8000) | (soft::bias - 200 + operands.next() % 400)),
+          x.significand() | soft::integerBit);
+    // 18 digits as the programs show them; few digits for exact ties.
+    const int significant = i % 3 == 0 ? 1 + static_cast<int>(operands.next() % 6) : 18;
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%.*Le", significant - 1, std::fabs(static_cast<long double>(x)));
+    std::string expected;
+    const char* p = buffer;
+    for (; *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') expected += *p;
+    const int expectedExponent = std::atoi(p + 1) + 1;
+    std::string digits;
+    int exponent10 = 0;
+    x.decimalDigits(significant, digits, exponent10);
+    if ((digits != expected || exponent10 != expectedExponent) && ++wrong <= 5)
+      ADD_FAILURE() << show(x) << " to " << significant << ": C library " << expected << " e" << expectedExponent
+                    << ", software " << digits << " e" << exponent10;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace common
