@@ -4,10 +4,10 @@
 namespace {
 
 constexpr common::ProgramInfo info{"binomtab",
-                                   "Aufruf: binomtab [--help | --version]\n"
+                                   "Aufruf: binomtab [OPTION]\n"
                                    "Tabelliert die Binomialverteilung B(n,p;k) und F(n,p;k) für n von 1 bis 65534\n"
                                    "und 0 < p < 1, auf dem Bildschirm oder über lp auf dem Drucker.\n"
-                                   "Das Programm fragt n, p und die Ausgabe im Dialog ab. Mehr in binomtab(1).\n"};
+                                   "Ohne Option fragt das Programm n, p und die Ausgabe im Dialog ab.\n"};
 
 }  // namespace
 

@@ -3,12 +3,12 @@
 
 namespace {
 
-constexpr common::ProgramInfo info{
-    "heiltest",
-    "Aufruf: heiltest [--help | --version]\n"
-    "Vergleicht zwei Heilmittel (einseitiger exakter Test nach Fisher): aus N1, N2\n"
-    "und W schreibt es die kumulierten hypergeometrischen Wahrscheinlichkeiten\n"
-    "P(X <= x) in Prozent bis zur eingegebenen Wahrscheinlichkeit. Mehr in heiltest(1).\n"};
+constexpr common::ProgramInfo info{"heiltest",
+                                   "Aufruf: heiltest [OPTION]\n"
+                                   "Vergleicht zwei Heilmittel (einseitiger exakter Test nach Fisher): aus N1, N2\n"
+                                   "und W schreibt es die kumulierten hypergeometrischen Wahrscheinlichkeiten\n"
+                                   "P(X <= x) in Prozent bis zur eingegebenen Wahrscheinlichkeit.\n"
+                                   "Ohne Option fragt das Programm alles im Dialog ab.\n"};
 
 }  // namespace
 

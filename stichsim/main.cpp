@@ -4,10 +4,10 @@
 namespace {
 
 constexpr common::ProgramInfo info{"stichsim",
-                                   "Aufruf: stichsim [--help | --version]\n"
+                                   "Aufruf: stichsim [OPTION]\n"
                                    "Simuliert Stichproben zu einem Hypothesentest am Binomialmodell: n Ziehungen\n"
                                    "(1 bis 250) mit der Erfolgswahrscheinlichkeit p, auf dem Bildschirm oder über\n"
-                                   "lp auf dem Drucker. Das Programm fragt alles im Dialog ab. Mehr in stichsim(1).\n"};
+                                   "lp auf dem Drucker. Ohne Option fragt das Programm alles im Dialog ab.\n"};
 
 }  // namespace
 

@@ -27,13 +27,24 @@ Outcome call(std::vector<const char*> args) {
 
 TEST(Arguments, NoneRunsTheProgram) { EXPECT_FALSE(call({}).code.has_value()); }
 
-TEST(Arguments, HelpAndVersionExitZero) {
-  auto help = call({"--help"});
-  EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.out, "Aufruf: probe\n");
+TEST(Arguments, HelpListsEveryOptionOnStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    auto help = call({option});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.err.empty());
+    EXPECT_TRUE(help.out.starts_with("Aufruf: probe\n")) << help.out;
+    for (const char* listed : {"\n  -h, --help ", "\n      --version "})
+      EXPECT_NE(help.out.find(listed), std::string::npos) << listed << " missing in\n" << help.out;
+    EXPECT_TRUE(help.out.ends_with("man probe\n")) << help.out;
+  }
+}
+
+TEST(Arguments, VersionNamesCopyrightAndLicence) {
   auto version = call({"--version"});
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out, "probe " STATS_VERSION "\n");
+  EXPECT_TRUE(version.out.starts_with("probe " STATS_VERSION "\n")) << version.out;
+  EXPECT_NE(version.out.find("\nCopyright (c) 2026 "), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("SPDX-License-Identifier: MIT"), std::string::npos) << version.out;
 }
 
 TEST(Arguments, AnythingElseIsRefusedWithOneLine) {
