@@ -15,26 +15,32 @@ Console::Console(KeySource& keys, Terminal& terminal, Printer& printer)
 
 int Console::run(const std::function<void()>& body) {
   int code = 0;
+  bool stopped = false;  // the screen ends with an error line or ^C already
   try {
-    try {
-      body();
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
-    }
-    if (code == 255) {
-      if (printJob_) printJob_->abandon();
-      printJob_.reset();
-    } else {
-      closePrintJob();
-    }
+    body();
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+    stopped = code == 255;
   } catch (const RuntimeError& error) {
     code = error.code();
-    try {
-      closePrintJob();
-    } catch (const RuntimeError&) {
-      // The first error is the one reported.
-    }
     stopWithError(error);
+    stopped = true;
+  }
+  // A report still being written is handed over as it stands, as a line
+  // printer would have printed it. After a Ctrl-Break a failure of it only
+  // adds its reason; a second Ctrl-Break ends the wait for the printer.
+  try {
+    if (!closePrintJob() && !stopped) {
+      writeBreakLine();
+      code = 255;
+    }
+  } catch (const RuntimeError& error) {
+    if (!stopped) {
+      code = error.code();
+      stopWithError(error);
+    } else if (code == 255) {
+      notice(error.reason());
+    }
   }
   try {
     terminal_.finish(screen_);
@@ -94,12 +100,16 @@ void Console::checkBreak() {
   if (keys_.breakPending()) handleBreak();
 }
 
-void Console::handleBreak() {
+void Console::writeBreakLine() {
   screen_.write(U'^');
   screen_.write(U'C');
   screen_.carriageReturn();
   screen_.lineFeed();
   present();
+}
+
+void Console::handleBreak() {
+  writeBreakLine();
   throw ProgramExit{255};
 }
 
@@ -137,6 +147,9 @@ void Console::normalVideo() { screen_.normalVideo(); }
 
 Key Console::nextKey() {
   checkBreak();
+  // What the printer has gathered goes out before the program waits, so
+  // that a printer failure shows before the user answers anything.
+  if (printJob_ && !printJob_->flush()) handleBreak();
   const Key key = keys_.next();
   if (key.kind == Key::Kind::breakKey) handleBreak();
   if (key.kind == Key::Kind::endOfInput) handleInputEnd();
@@ -257,20 +270,25 @@ Extended Console::readRealInPlace(const std::function<bool(Extended)>& accept) {
 
 // Text channels
 
-void Console::closePrintJob() {
-  if (!printJob_) return;
+bool Console::closePrintJob() {
+  if (!printJob_) return true;
   auto job = std::move(printJob_);
-  job->close();
+  return job->close();
+}
+
+void Console::closeChannel(TextChannel& channel) {
+  if (channel.binding_ == TextChannel::Binding::printer && !closePrintJob()) handleBreak();
+  channel.open_ = false;
 }
 
 void Console::bindToConsole(TextChannel& channel) {
-  closePrintJob();
+  if (!closePrintJob()) handleBreak();
   channel.binding_ = TextChannel::Binding::console;
   channel.open_ = false;
 }
 
 void Console::bindToPrinter(TextChannel& channel) {
-  closePrintJob();
+  if (!closePrintJob()) handleBreak();
   channel.binding_ = TextChannel::Binding::printer;
   channel.open_ = false;
 }
@@ -286,7 +304,7 @@ void Console::emit(TextChannel& out, TextView s) {
     if (!printJob_) throw RuntimeError(errorFileNotOpen, ErrorPlace::channelWrite);
     printBuffer_.clear();
     for (char32_t c : s) appendUtf8(printBuffer_, c);
-    printJob_->write(printBuffer_);
+    if (!printJob_->write(printBuffer_)) handleBreak();
     return;
   }
   checkBreak();

@@ -54,7 +54,8 @@ class Console {
 
   // Runs a program body and returns its exit code: the end of the body,
   // endProgram, a runtime error stop (with its error line) or Ctrl-Break.
-  // The print job is submitted and the terminal left in order in every case.
+  // The print job is handed over and the terminal left in order in every
+  // case.
   int run(const std::function<void()>& body);
 
   void startConsole();
@@ -91,6 +92,9 @@ class Console {
   void bindToConsole(TextChannel& channel);
   void bindToPrinter(TextChannel& channel);
   void openForWriting(TextChannel& channel);
+  // The channel's output is complete: a print job is handed over to the
+  // printer, which must take all of it (runtime error stop otherwise).
+  void closeChannel(TextChannel& channel);
 
   // Right-aligned in `width` columns with leading blanks, never cut.
   void writeString(TextChannel& out, TextView s, int width = 0);
@@ -130,13 +134,14 @@ class Console {
  private:
   void present() { terminal_.present(screen_); }
   void checkBreak();
+  void writeBreakLine();
   [[noreturn]] void handleBreak();
   [[noreturn]] void handleInputEnd();
   Key nextKey();
   void readLine();
   Text readNumberToken();
   void emit(TextChannel& out, TextView s);
-  void closePrintJob();
+  bool closePrintJob();
   void stopWithError(const RuntimeError& error);
   void writeErrorLine(const RuntimeError& error);
   template <typename Number, typename Read>

@@ -7,15 +7,19 @@
 
 namespace common {
 
+// One job. A device may gather what is written and send it later; it sends
+// everything before the program waits for a key (flush) and when the job
+// is handed over (close). Each of these raises the runtime error stop (160,
+// with the device's reason) when the device fails, and returns false when a
+// Ctrl-Break ended a wait for the device. A job destroyed without close
+// leaves what was written to the device as the job, without waiting.
 class PrintJob {
  public:
   virtual ~PrintJob() = default;
-  // Raises the runtime error stop (160) when the device fails.
-  virtual void write(std::string_view utf8) = 0;
-  // Submit the job; raises 160 when the device reports a failure.
-  virtual void close() = 0;
-  // Cancel the job without submitting it (Ctrl-Break).
-  virtual void abandon() = 0;
+  virtual bool write(std::string_view utf8) = 0;
+  virtual bool flush() { return true; }
+  // Ends the job's input and waits until the device has taken all of it.
+  virtual bool close() = 0;
 };
 
 class Printer {

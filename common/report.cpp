@@ -79,6 +79,9 @@ void Report::checkPageBreak(std::int16_t reserve) {
 }
 
 bool Report::askForAnotherRun() {
+  // The run's report is complete: a printed one is handed over as one job,
+  // and a failure of it ends the program before the question appears.
+  console_.closeChannel(channel);
   console_.gotoXY(20, 24);
   apply(profile_.promptOn);
   console_.write(profile_.repeatPrompt);

@@ -63,7 +63,8 @@ class Report {
   // Breaks the page when lineCount exceeds pageLimit less `reserve`, the
   // lines kept free at the foot of the page.
   void checkPageBreak(std::int16_t reserve = 0);
-  // The repeat prompt at column 20 of row 24; true for J or j.
+  // Hands over the run's report, then shows the repeat prompt at column 20
+  // of row 24; true for J or j.
   bool askForAnotherRun();
 
   TextChannel channel;

@@ -105,7 +105,7 @@ struct SystemConsole::Parts {
   Display display;
   posix::TerminalSession session{STDIN_FILENO, display.fd};
   posix::TerminalKeys keys;
-  posix::SpoolerPrinter printer;
+  posix::SpoolerPrinter printer{"lp", &session};
   // Declared before the terminals, so that it is destroyed after them.
   std::unique_ptr<Console> console;
   std::unique_ptr<posix::AnsiTerminal> ansi;

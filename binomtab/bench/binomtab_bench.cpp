@@ -17,9 +17,11 @@ class DiscardPrinter : public common::Printer {
   class Job : public common::PrintJob {
    public:
     explicit Job(std::size_t& bytes) : bytes_(bytes) {}
-    void write(std::string_view utf8) override { bytes_ += utf8.size(); }
-    void close() override {}
-    void abandon() override {}
+    bool write(std::string_view utf8) override {
+      bytes_ += utf8.size();
+      return true;
+    }
+    bool close() override { return true; }
 
    private:
     std::size_t& bytes_;

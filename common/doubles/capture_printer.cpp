@@ -7,25 +7,29 @@ namespace {
 
 class CaptureJob : public PrintJob {
  public:
-  CaptureJob(std::shared_ptr<CapturePrinter::Job> job, const bool& failWrites)
-      : job_(std::move(job)), failWrites_(failWrites) {}
-  void write(std::string_view utf8) override {
-    if (failWrites_) throw RuntimeError(errorPrinterWriteFault, ErrorPlace::printerWrite);
+  CaptureJob(std::shared_ptr<CapturePrinter::Job> job, const CapturePrinter& printer)
+      : job_(std::move(job)), printer_(printer) {}
+  bool write(std::string_view utf8) override {
+    if (printer_.failWrites) throw RuntimeError(errorPrinterWriteFault, ErrorPlace::printerWrite);
     job_->text.append(utf8);
+    return true;
   }
-  void close() override { job_->closed = true; }
-  void abandon() override { job_->abandoned = true; }
+  bool close() override {
+    if (printer_.failClose) throw RuntimeError(errorPrinterWriteFault, ErrorPlace::printerClose, printer_.closeReason);
+    job_->closed = true;
+    return true;
+  }
 
  private:
   std::shared_ptr<CapturePrinter::Job> job_;
-  const bool& failWrites_;
+  const CapturePrinter& printer_;
 };
 
 }  // namespace
 
 std::unique_ptr<PrintJob> CapturePrinter::open() {
   jobs.push_back(std::make_shared<Job>());
-  return std::make_unique<CaptureJob>(jobs.back(), failWrites);
+  return std::make_unique<CaptureJob>(jobs.back(), *this);
 }
 
 }  // namespace common

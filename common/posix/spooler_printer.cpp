@@ -1,12 +1,17 @@
 #include "common/posix/spooler_printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "common/errors.h"
 #include "common/posix/terminal_session.h"
@@ -15,6 +20,13 @@ extern char** environ;
 
 namespace common::posix {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What is gathered before it is sent to lp, at the latest.
+constexpr std::size_t gatherLimit = 8192;
+// The most of lp's own messages that is kept.
+constexpr std::size_t messageLimit = 4096;
 
 // Frees the spawn attributes and file actions however open() leaves.
 struct SpawnSetup {
@@ -30,6 +42,222 @@ struct SpawnSetup {
   }
 };
 
+// One wait for lp, a little at a time: it ends when lp does something
+// (the caller looks), when Ctrl-C is pressed or when lp has not answered
+// within the bound.
+class Wait {
+ public:
+  enum class Outcome { again, interrupted, timedOut };
+
+  explicit Wait(TerminalSession* session) : session_(session) { restart(); }
+
+  // lp made progress: the bound starts anew.
+  void restart() {
+    deadline_ = Clock::now() + SpoolerPrinter::answerBound;
+    sliceMs_ = 1;
+  }
+
+  // Waits until `fd` is ready for `events` (or, with events 0, has an
+  // error or hang-up), or for a short slice that grows to 16 ms.
+  Outcome pause(int fd = -1, short events = 0) {
+    if (session_ && session_->takeBreak()) return Outcome::interrupted;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+    if (left <= 0) return Outcome::timedOut;
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (fd >= 0) fds[count++] = {fd, events, 0};
+    if (session_ && session_->wakeFd() >= 0) fds[count++] = {session_->wakeFd(), POLLIN, 0};
+    ::poll(fds, count, static_cast<int>(std::min<long long>(left, sliceMs_)));
+    sliceMs_ = std::min(sliceMs_ * 2, 16);
+    if (session_) {
+      session_->drainWake();
+      if (session_->takeBreak()) return Outcome::interrupted;
+    }
+    return Outcome::again;
+  }
+
+ private:
+  TerminalSession* session_;
+  Clock::time_point deadline_;
+  int sliceMs_ = 1;
+};
+
+class SpoolerJob : public PrintJob {
+ public:
+  SpoolerJob(pid_t pid, int input, int messages, TerminalSession* session, std::string command)
+      : pid_(pid), input_(input), messages_(messages), session_(session), command_(std::move(command)) {}
+  ~SpoolerJob() override;
+  SpoolerJob(const SpoolerJob&) = delete;
+  SpoolerJob& operator=(const SpoolerJob&) = delete;
+
+  bool write(std::string_view utf8) override;
+  bool flush() override;
+  bool close() override;
+
+ private:
+  bool send(ErrorPlace place);
+  std::size_t unread() const;
+  bool inputClosedByLp() const;
+  void endInput();
+  [[noreturn]] void fail(ErrorPlace place, const std::string& what);
+  [[noreturn]] void failUnread(ErrorPlace place);
+  [[noreturn]] void failUnanswered(ErrorPlace place);
+  std::string messages() const;
+
+  pid_t pid_;
+  int input_;
+  int messages_;
+  TerminalSession* session_;
+  std::string command_;
+  std::string gathered_;
+  std::size_t sent_ = 0;  // bytes lp's input has taken
+};
+
+SpoolerJob::~SpoolerJob() {
+  // Whatever ends the program, what was written stays the job: lp gets the
+  // end of its input and prints it. Nothing waits for lp any more.
+  if (input_ >= 0) {
+    std::string_view rest(gathered_);
+    while (!rest.empty()) {
+      const ssize_t n = ::write(input_, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    endInput();
+  }
+  if (messages_ >= 0) ::close(messages_);
+}
+
+bool SpoolerJob::write(std::string_view utf8) {
+  if (input_ < 0) throw RuntimeError(errorPrinterWriteFault, ErrorPlace::printerWrite);
+  gathered_.append(utf8);
+  return gathered_.size() < gatherLimit || send(ErrorPlace::printerWrite);
+}
+
+bool SpoolerJob::flush() { return input_ < 0 || send(ErrorPlace::printerWrite); }
+
+// Sends what is gathered. A full pipe is waited on (lp reads as it
+// prints); an lp that has closed its input gives EPIPE.
+bool SpoolerJob::send(ErrorPlace place) {
+  Wait wait(session_);
+  std::size_t done = 0;
+  while (done < gathered_.size()) {
+    const ssize_t n = ::write(input_, gathered_.data() + done, gathered_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      sent_ += static_cast<std::size_t>(n);
+      wait.restart();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      const auto outcome = wait.pause(input_, POLLOUT);
+      if (outcome == Wait::Outcome::interrupted) {
+        gathered_.erase(0, done);
+        return false;
+      }
+      if (outcome == Wait::Outcome::timedOut) failUnanswered(place);
+      continue;
+    }
+    failUnread(place);
+  }
+  gathered_.clear();
+  return true;
+}
+
+std::size_t SpoolerJob::unread() const {
+  int bytes = 0;
+  if (::ioctl(input_, FIONREAD, &bytes) != 0) return 0;
+  return static_cast<std::size_t>(std::max(bytes, 0));
+}
+
+bool SpoolerJob::inputClosedByLp() const {
+  pollfd p{input_, 0, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLERR) != 0;
+}
+
+void SpoolerJob::endInput() {
+  ::close(input_);
+  input_ = -1;
+}
+
+bool SpoolerJob::close() {
+  if (input_ < 0) return true;
+  if (!send(ErrorPlace::printerClose)) return false;
+
+  // All of the job must be in lp's hands before its input ends: whatever
+  // is still in the pipe when lp closes it was never read.
+  Wait wait(session_);
+  for (std::size_t left = unread(); left > 0;) {
+    if (inputClosedByLp()) failUnread(ErrorPlace::printerClose);
+    const auto outcome = wait.pause(input_, 0);
+    if (outcome == Wait::Outcome::interrupted) return false;
+    if (outcome == Wait::Outcome::timedOut) failUnanswered(ErrorPlace::printerClose);
+    const std::size_t now = unread();
+    if (now < left) wait.restart();
+    left = now;
+  }
+  endInput();
+
+  wait.restart();
+  int status = 0;
+  for (;;) {
+    const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+    if (result == pid_) break;
+    if (result < 0 && errno != EINTR) fail(ErrorPlace::printerClose, command_ + " ist verschwunden.");
+    const auto outcome = wait.pause();
+    if (outcome == Wait::Outcome::interrupted) return false;
+    if (outcome == Wait::Outcome::timedOut) failUnanswered(ErrorPlace::printerClose);
+  }
+  pid_ = -1;
+  if (WIFSIGNALED(status))
+    fail(ErrorPlace::printerClose, command_ + " wurde vom Signal " + std::to_string(WTERMSIG(status)) + " beendet.");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    fail(ErrorPlace::printerClose, command_ + " endete mit dem Status " + std::to_string(WEXITSTATUS(status)) + ".");
+  return true;
+}
+
+std::string SpoolerJob::messages() const {
+  if (messages_ < 0) return {};
+  std::string text(messageLimit, '\0');
+  const ssize_t n = ::pread(messages_, text.data(), text.size(), 0);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// The job is lost: lp's own words first, then what went wrong. lp is not
+// stopped; the end of its input tells it that nothing more comes.
+void SpoolerJob::fail(ErrorPlace place, const std::string& what) {
+  if (input_ >= 0) endInput();
+  gathered_.clear();
+  std::string reason = messages();
+  if (!reason.empty()) reason += '\n';
+  reason += "Der Druckauftrag wurde nicht gedruckt: " + what;
+  throw RuntimeError(errorPrinterWriteFault, place, reason);
+}
+
+// lp closed its input before the end of the job. Its status and messages
+// come once it has ended, which it does at once as a rule.
+void SpoolerJob::failUnread(ErrorPlace place) {
+  const std::size_t taken = sent_ - std::min(sent_, unread());
+  endInput();
+  Wait wait(session_);
+  while (pid_ > 0) {
+    if (::waitpid(pid_, nullptr, WNOHANG) != 0 || wait.pause() != Wait::Outcome::again) pid_ = -1;
+  }
+  fail(place, command_ + " hat nur " + std::to_string(taken) + " Bytes gelesen.");
+}
+
+void SpoolerJob::failUnanswered(ErrorPlace place) {
+  const pid_t pid = pid_;
+  pid_ = -1;
+  fail(place, command_ + " hat " + std::to_string(SpoolerPrinter::answerBound.count()) +
+                  " Sekunden nicht geantwortet.\n" + command_ + " läuft weiter als Prozess " + std::to_string(pid) +
+                  ".");
+}
+
 }  // namespace
 
 std::unique_ptr<PrintJob> SpoolerPrinter::open() {
@@ -41,14 +269,23 @@ std::unique_ptr<PrintJob> SpoolerPrinter::open() {
 
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw RuntimeError(errno, ErrorPlace::printerOpen);
+  // Only the program's end waits without blocking; lp reads as usual.
+  ::fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+  // lp's messages are kept for the user; a file, so that lp never blocks
+  // on them.
+  const int messages = ::memfd_create("lp-messages", MFD_CLOEXEC);
 
   SpawnSetup setup;
   posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[0], 0);
-  // lp's messages ("request id is ...") would land in the middle of the
-  // screen; its exit status says whether it took the job.
+  // "request id is ..." would land in the middle of the screen; the exit
+  // status says whether lp took the job.
   posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-  if (::isatty(2)) posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-  // The ignored SIGPIPE and the program's signal mask are not lp's.
+  if (messages >= 0)
+    posix_spawn_file_actions_adddup2(&setup.actions, messages, 2);
+  else
+    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+  // The ignored SIGPIPE and the program's signal mask are not lp's; its own
+  // process group keeps Ctrl-C and Ctrl-Z at the terminal away from it.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
@@ -56,7 +293,8 @@ std::unique_ptr<PrintJob> SpoolerPrinter::open() {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
   posix_spawnattr_setsigmask(&setup.attributes, &none);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::string name = command_;
   char* argv[] = {name.data(), nullptr};
@@ -65,59 +303,17 @@ std::unique_ptr<PrintJob> SpoolerPrinter::open() {
   ::close(pipeFds[0]);
   if (error != 0) {
     ::close(pipeFds[1]);
-    throw RuntimeError(error, ErrorPlace::printerOpen);
+    if (messages >= 0) ::close(messages);
+    const std::string reason = error == ENOENT
+                                   ? command_ +
+                                         " wurde nicht gefunden.\n"
+                                         "Zum Drucken den CUPS-Client installieren (apt-get install cups-client)\n"
+                                         "oder PATH um das Verzeichnis von " +
+                                         command_ + " ergänzen."
+                                   : command_ + " kann nicht gestartet werden: " + std::strerror(error) + ".";
+    throw RuntimeError(error, ErrorPlace::printerOpen, reason);
   }
-  TerminalSession::setChildToCancel(pid);
-  return std::make_unique<SpoolerJob>(pid, pipeFds[1]);
-}
-
-SpoolerJob::~SpoolerJob() {
-  if (pid_ > 0) abandon();
-}
-
-int SpoolerJob::wait() {
-  int status = 0;
-  pid_t result;
-  do {
-    result = ::waitpid(pid_, &status, 0);
-  } while (result < 0 && errno == EINTR);
-  TerminalSession::setChildToCancel(0);
-  pid_ = -1;
-  return result < 0 ? -1 : status;
-}
-
-void SpoolerJob::write(std::string_view utf8) {
-  if (fd_ < 0) throw RuntimeError(errorPrinterWriteFault, ErrorPlace::printerWrite);
-  while (!utf8.empty()) {
-    const ssize_t n = ::write(fd_, utf8.data(), utf8.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // EPIPE: lp has ended and reads no more; any other error is as final.
-      abandon();
-      throw RuntimeError(errorPrinterWriteFault, ErrorPlace::printerWrite);
-    }
-    utf8.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-void SpoolerJob::close() {
-  if (pid_ <= 0) return;
-  ::close(fd_);
-  fd_ = -1;
-  const int status = wait();
-  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw RuntimeError(errorPrinterWriteFault, ErrorPlace::printerClose);
-}
-
-void SpoolerJob::abandon() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    wait();
-  }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  return std::make_unique<SpoolerJob>(pid, pipeFds[1], messages, session_, command_);
 }
 
 }  // namespace common::posix

@@ -1,11 +1,13 @@
 // The printer "PRN" as the system's print spooler: each job starts `lp`,
-// found on PATH and run without a shell, and writes the report to its
-// standard input. Closing the job submits it; lp's exit status tells
-// whether it was taken.
+// found on PATH and run without a shell and without arguments, in a process
+// group of its own (keys typed at the terminal reach only the program), and
+// writes the report to its standard input. Handing the job over ends that
+// input and waits for lp: the job counts as printed only when lp has read
+// all of it and exits with 0. What lp writes to its standard error is kept
+// and becomes the reason of a failure.
 #pragma once
 
-#include <sys/types.h>
-
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -13,35 +15,24 @@
 
 namespace common::posix {
 
+class TerminalSession;
+
 class SpoolerPrinter : public Printer {
  public:
-  explicit SpoolerPrinter(std::string command = "lp") : command_(std::move(command)) {}
+  // How long lp may take to read what it is sent or to finish a job before
+  // the print counts as failed; lp is then left running.
+  static constexpr std::chrono::seconds answerBound{30};
+
+  // With a session, a Ctrl-C ends every wait for lp.
+  explicit SpoolerPrinter(std::string command = "lp", TerminalSession* session = nullptr)
+      : command_(std::move(command)), session_(session) {}
   // Raises the runtime error stop with the system's error number when lp
   // cannot be started (2 when it is not on PATH).
   std::unique_ptr<PrintJob> open() override;
 
  private:
   std::string command_;
-};
-
-class SpoolerJob : public PrintJob {
- public:
-  SpoolerJob(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
-  ~SpoolerJob() override;
-  SpoolerJob(const SpoolerJob&) = delete;
-  SpoolerJob& operator=(const SpoolerJob&) = delete;
-
-  // 160 when lp has gone away.
-  void write(std::string_view utf8) override;
-  // Ends the input and waits for lp: 160 unless it exits with 0.
-  void close() override;
-  // Stops lp before it sees the end of its input, so that nothing prints.
-  void abandon() override;
-
- private:
-  int wait();
-  pid_t pid_;
-  int fd_;
+  TerminalSession* session_;
 };
 
 }  // namespace common::posix

@@ -34,7 +34,6 @@ struct State {
   volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t suspended = 0;
   volatile sig_atomic_t continues = 0;  // SIGCONTs seen
-  volatile sig_atomic_t child = 0;
   static constexpr std::size_t leaveCapacity = 128;
   char leave[2][leaveCapacity]{};
   volatile sig_atomic_t leaveLength[2] = {0, 0};
@@ -107,7 +106,6 @@ void onResize(int) {
 void onTerminate(int signal) {
   // The handler was reset on entry (SA_RESETHAND): raising again ends the
   // process the way the signal would have.
-  if (state.child > 0) ::kill(static_cast<pid_t>(state.child), SIGTERM);
   leaveTerminal(TCSANOW);
   ::raise(signal);
 }
@@ -278,7 +276,5 @@ void TerminalSession::setLeaveSequence(std::string_view bytes) {
   state.leaveLength[next] = static_cast<sig_atomic_t>(length);
   state.leaveIndex = next;
 }
-
-void TerminalSession::setChildToCancel(pid_t pid) { state.child = static_cast<sig_atomic_t>(pid); }
 
 }  // namespace common::posix

@@ -48,10 +48,6 @@ class TerminalSession {
   // ends without its normal finish (attributes reset, cursor below the
   // program's rows). Empty once the program has handed the terminal back.
   void setLeaveSequence(std::string_view bytes);
-
-  // A child process (the print spooler) to kill when the process dies by a
-  // signal, so that no half report is printed; 0 for none.
-  static void setChildToCancel(pid_t pid);
 };
 
 }  // namespace common::posix

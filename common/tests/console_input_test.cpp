@@ -235,18 +235,55 @@ TEST(Channels, PrinterFailureIsARuntimeErrorOnTheConsole) {
   EXPECT_EQ(t.row(1), "Runtime error 160 at 0002:0002.");
 }
 
-TEST(Channels, BreakAbandonsThePrintJob) {
+TEST(Channels, BreakHandsOverWhatWasPrinted) {
   TestConsole t("{Break}");
   TextChannel report;
-  t.run([&] {
+  const int code = t.run([&] {
     t.console.bindToPrinter(report);
     t.console.openForWriting(report);
     t.console.writeString(report, U"x");
     t.console.readKey();
   });
+  EXPECT_EQ(code, 255);
   ASSERT_EQ(t.printer.jobs.size(), 1u);
-  EXPECT_TRUE(t.printer.jobs[0]->abandoned);
-  EXPECT_FALSE(t.printer.jobs[0]->closed);
+  EXPECT_TRUE(t.printer.jobs[0]->closed);
+  EXPECT_EQ(t.printed(0), "x");
+}
+
+TEST(Channels, ClosedPrinterChannelIsHandedOverAtOnce) {
+  TestConsole t("x");
+  TextChannel report;
+  t.run([&] {
+    t.console.bindToPrinter(report);
+    t.console.openForWriting(report);
+    t.console.writeString(report, U"Tabelle");
+    t.console.closeChannel(report);
+    EXPECT_TRUE(t.printer.jobs[0]->closed);
+    EXPECT_FALSE(report.isOpen());
+    t.console.readKey();
+  });
+  EXPECT_EQ(t.printed(0), "Tabelle");
+}
+
+// The printer's reason goes to the notice stream; the screen keeps the
+// error line.
+TEST(Channels, FailedHandOverStopsAndGivesTheReason) {
+  TestConsole t("x");
+  t.printer.failClose = true;
+  t.printer.closeReason = "lp: Error - no default destination available.";
+  TextChannel report;
+  bool asked = false;
+  const int code = t.run([&] {
+    t.console.bindToPrinter(report);
+    t.console.openForWriting(report);
+    t.console.writeString(report, U"Tabelle");
+    t.console.closeChannel(report);
+    asked = true;
+  });
+  EXPECT_EQ(code, 160);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(t.row(1), "Runtime error 160 at 0002:0003.");
+  EXPECT_EQ(t.console.notices(), "lp: Error - no default destination available.\n");
 }
 
 }  // namespace

@@ -137,5 +137,27 @@ TEST(RepeatPrompt, OnlyJOrJAnswersYes) {
   }
 }
 
+// A printed report is one job, handed over before the repeat prompt
+// appears; a job the printer refuses stops the program instead of the
+// question.
+TEST(RepeatPrompt, PrintedReportIsHandedOverBeforeThePrompt) {
+  for (const bool refused : {false, true}) {
+    Fixture f("D\rj\rn");
+    f.t.printer.failClose = refused;
+    const int code = f.t.run([&] {
+      f.report.chooseOutputDevice();
+      f.t.console.writeString(f.report.channel, U"Kopf");
+      f.t.console.writeLineEnd(f.report.channel);
+      EXPECT_FALSE(f.report.askForAnotherRun());
+    });
+    ASSERT_EQ(f.t.printer.jobs.size(), 1u);
+    EXPECT_EQ(f.t.printed(0), "Kopf\r\n");
+    EXPECT_EQ(code, refused ? 160 : 0);
+    EXPECT_EQ(f.t.printer.jobs[0]->closed, !refused);
+    EXPECT_EQ(f.t.row(24), refused ? "" : std::string(19, ' ') + "Noch einmal ? (J/N)");
+    EXPECT_EQ(f.t.keys.remaining(), refused ? 1u : 0u) << "the key for the question is left";
+  }
+}
+
 }  // namespace
 }  // namespace common

@@ -17,9 +17,11 @@ namespace common::posix {
 namespace {
 
 // A stub `lp` first on PATH. It saves each job's input as job1, job2, ...
-// in its folder and marks a job it saw to the end with done1, done2, ...
-// LP_STUB_MODE: "ok", "fail" (exit status 1), "quit" (exits without
-// reading), "blocked" (an lp that is not executable).
+// in its folder, marks a job it saw to the end with done1, done2, ... and
+// notes its process id and group as group1, group2, ...
+// LP_STUB_MODE: "ok", "fail" (a message and exit status 1), "quit" (exits
+// with 0 without reading), "short" (reads 100 bytes, exits with 0),
+// "killed" (reads all, then dies by SIGKILL).
 class SpoolerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,14 +29,20 @@ class SpoolerTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
     const std::string script = dir_ + "/lp";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "dir=$(dirname \"$0\")\n"
-                             "[ \"$LP_STUB_MODE\" = quit ] && exit 0\n"
-                             "n=$(cat \"$dir/count\" 2>/dev/null || echo 0); n=$((n + 1)); echo $n > \"$dir/count\"\n"
-                             "echo \"request id is stub-$n\"\n"
-                             "cat > \"$dir/job$n\" && touch \"$dir/done$n\"\n"
-                             "[ \"$LP_STUB_MODE\" = fail ] && exit 1\n"
-                             "exit 0\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+           "dir=$(dirname \"$0\")\n"
+           "n=$(cat \"$dir/count\" 2>/dev/null || echo 0); n=$((n + 1)); echo $n > \"$dir/count\"\n"
+           "echo \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" > \"$dir/group$n\"\n"
+           "case \"$LP_STUB_MODE\" in\n"
+           "  quit) exit 0 ;;\n"
+           "  short) head -c 100 > \"$dir/job$n\"; exit 0 ;;\n"
+           "esac\n"
+           "echo \"request id is stub-$n\"\n"
+           "cat > \"$dir/job$n\" && touch \"$dir/done$n\"\n"
+           "[ \"$LP_STUB_MODE\" = killed ] && kill -9 $$\n"
+           "[ \"$LP_STUB_MODE\" = fail ] && echo 'lp: Error - no default destination available.' >&2 && exit 1\n"
+           "exit 0\n";
     ::chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
@@ -57,12 +65,12 @@ class SpoolerTest : public ::testing::Test {
 TEST_F(SpoolerTest, EachJobReachesLpAsWritten) {
   SpoolerPrinter printer;
   auto first = printer.open();
-  first->write("Binomialverteilung n = 20\r\n");
-  first->write("Größe \xE2\x82\xAC\r\n");
-  first->close();
+  EXPECT_TRUE(first->write("Binomialverteilung n = 20\r\n"));
+  EXPECT_TRUE(first->write("Größe \xE2\x82\xAC\r\n"));
+  EXPECT_TRUE(first->close());
   auto second = printer.open();
-  second->write("zweiter Auftrag\r\n");
-  second->close();
+  EXPECT_TRUE(second->write("zweiter Auftrag\r\n"));
+  EXPECT_TRUE(second->close());
   EXPECT_EQ(job(1), "Binomialverteilung n = 20\r\nGröße \xE2\x82\xAC\r\n");
   EXPECT_EQ(job(2), "zweiter Auftrag\r\n");
   EXPECT_TRUE(exists("done1"));
@@ -77,6 +85,10 @@ TEST_F(SpoolerTest, LpThatCannotBeStartedGivesTheSystemErrorNumber) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.code(), 2);
     EXPECT_EQ(e.place(), ErrorPlace::printerOpen);
+    // The remedy: the CUPS client, or a PATH that finds the command.
+    EXPECT_NE(e.reason().find("lp-not-installed-anywhere wurde nicht gefunden"), std::string::npos) << e.reason();
+    EXPECT_NE(e.reason().find("cups-client"), std::string::npos) << e.reason();
+    EXPECT_NE(e.reason().find("PATH"), std::string::npos) << e.reason();
   }
   ::chmod((dir_ + "/lp").c_str(), 0644);
   ::setenv("PATH", dir_.c_str(), 1);  // only the lp that may not run
@@ -88,17 +100,34 @@ TEST_F(SpoolerTest, LpThatCannotBeStartedGivesTheSystemErrorNumber) {
   }
 }
 
-TEST_F(SpoolerTest, LpEndingUnsuccessfullyGives160AtClose) {
-  mode("fail");
-  SpoolerPrinter printer;
-  auto job = printer.open();
-  job->write("Seite 1\r\n");
-  try {
-    job->close();
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.code(), 160);
-    EXPECT_EQ(e.place(), ErrorPlace::printerClose);
+// A job counts as printed only when lp has read all of it and exits
+// with 0; anything else is 160 at the hand-over, with lp's own message
+// first in the reason.
+TEST_F(SpoolerTest, HandOverFailsUnlessLpReadsAllAndSucceeds) {
+  const struct {
+    const char* mode;
+    std::string reason;
+  } cases[] = {
+      {"fail",
+       "lp: Error - no default destination available.\n"
+       "Der Druckauftrag wurde nicht gedruckt: lp endete mit dem Status 1."},
+      {"short", "Der Druckauftrag wurde nicht gedruckt: lp hat nur 100 Bytes gelesen."},
+      {"quit", "Der Druckauftrag wurde nicht gedruckt: lp hat nur 0 Bytes gelesen."},
+      {"killed", "Der Druckauftrag wurde nicht gedruckt: lp wurde vom Signal 9 beendet."},
+  };
+  for (const auto& c : cases) {
+    mode(c.mode);
+    SpoolerPrinter printer;
+    auto job = printer.open();
+    EXPECT_TRUE(job->write(std::string(1000, 'x')));
+    try {
+      job->close();
+      ADD_FAILURE() << c.mode << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code(), 160) << c.mode;
+      EXPECT_EQ(e.place(), ErrorPlace::printerClose) << c.mode;
+      EXPECT_EQ(e.reason(), c.reason) << c.mode;
+    }
   }
 }
 
@@ -110,7 +139,7 @@ TEST_F(SpoolerTest, WriteToLpThatWentAwayGives160WithoutSigpipe) {
   int code = 0;
   for (int i = 0; i < 100000 && code == 0; ++i) {
     try {
-      job->write(chunk);
+      EXPECT_TRUE(job->write(chunk));
     } catch (const RuntimeError& e) {
       code = e.code();
       EXPECT_EQ(e.place(), ErrorPlace::printerWrite);
@@ -119,19 +148,31 @@ TEST_F(SpoolerTest, WriteToLpThatWentAwayGives160WithoutSigpipe) {
   EXPECT_EQ(code, 160);  // and this process is still alive: SIGPIPE did not end it
 }
 
-TEST_F(SpoolerTest, AbandonedJobIsNeverSubmitted) {
-  SpoolerPrinter printer;
+// However the program ends, what was written is the job: lp sees the end
+// of its input and prints it.
+TEST_F(SpoolerTest, JobDroppedWithoutHandOverIsStillPrinted) {
   {
+    SpoolerPrinter printer;
     auto job = printer.open();
-    job->write("halber Bericht\r\n");
-    job->abandon();
+    EXPECT_TRUE(job->write("halber Bericht\r\n"));
   }
-  {
-    auto job = printer.open();
-    job->write("verworfen\r\n");
-  }  // destroyed without close: abandoned as well
-  EXPECT_FALSE(exists("done1"));
-  EXPECT_FALSE(exists("done2"));
+  for (int i = 0; i < 500 && !exists("done1"); ++i) ::usleep(10000);
+  EXPECT_TRUE(exists("done1"));
+  EXPECT_EQ(job(1), "halber Bericht\r\n");
+}
+
+// Keys typed at the terminal go to the foreground process group: lp is not
+// in the program's.
+TEST_F(SpoolerTest, LpRunsInAProcessGroupOfItsOwn) {
+  SpoolerPrinter printer;
+  auto job = printer.open();
+  EXPECT_TRUE(job->close());
+  std::ifstream in(dir_ + "/group1");
+  pid_t pid = 0, group = 0;
+  in >> pid >> group;
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(group, pid);
+  EXPECT_NE(group, ::getpgrp());
 }
 
 TEST_F(SpoolerTest, ConsoleSubmitsTheReportAtTheEndAndStopsWhenLpFails) {
@@ -161,6 +202,9 @@ TEST_F(SpoolerTest, ConsoleSubmitsTheReportAtTheEndAndStopsWhenLpFails) {
   EXPECT_EQ(failing.run(printAgain), 160);
   EXPECT_EQ(failing.screen().cell(1, 1).ch, U'R');  // the error line
   EXPECT_EQ(job(2), "Seite");
+  EXPECT_EQ(failing.notices(),
+            "lp: Error - no default destination available.\n"
+            "Der Druckauftrag wurde nicht gedruckt: lp endete mit dem Status 1.\n");
 }
 
 }  // namespace

@@ -18,9 +18,11 @@ constexpr long double probability = 0.5L;
 class DiscardPrinter : public common::Printer {
   class Job : public common::PrintJob {
    public:
-    void write(std::string_view utf8) override { benchmark::DoNotOptimize(utf8.data()); }
-    void close() override {}
-    void abandon() override {}
+    bool write(std::string_view utf8) override {
+      benchmark::DoNotOptimize(utf8.data());
+      return true;
+    }
+    bool close() override { return true; }
   };
 
  public:
