@@ -130,7 +130,6 @@ class Console {
   std::int32_t readIntegerInPlace(std::int32_t min, std::int32_t max);
   Extended readRealInPlace(const std::function<bool(Extended)>& accept);
 
-
  private:
   void present() { terminal_.present(screen_); }
   void checkBreak();

@@ -20,7 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder with a stub `lp` that keeps each job it receives as job-N.
+// A folder with a stub `lp` that keeps each job it receives as job-N,
+// marks a job whose input it read to the end with end-N and notes its
+// process id as pid-N. Modes: "ok"; "fail" (reads all, then a message on
+// stderr and exit status 1); "short" (reads 100 bytes, exits with 0);
+// "quit" (exits with 0 at once); "hang" (reads nothing and sleeps 60 s);
+// "missing" (no lp at all).
 class StubSpooler {
  public:
   explicit StubSpooler(const std::string& mode) {
@@ -32,16 +37,34 @@ class StubSpooler {
       fs::create_symlink("/bin/stty", fs::path(dir_) / "stty");
       return;
     }
+    const std::string readAll = "cat > \"$d/job-$n\" && touch \"$d/end-$n\"\n";
+    std::string body;
+    if (mode == "ok")
+      body = readAll + "exit 0\n";
+    else if (mode == "fail")
+      body = readAll + "echo 'lp: Error - no default destination available.' >&2\nexit 1\n";
+    else if (mode == "short")
+      body = "head -c 100 > \"$d/job-$n\"\nexit 0\n";
+    else if (mode == "quit")
+      body = ": > \"$d/job-$n\"\nexit 0\n";
+    else if (mode == "hang")
+      body = ": > \"$d/job-$n\"\nexec sleep 60\n";
+    else
+      ADD_FAILURE() << "unknown lp mode " << mode;
     const fs::path script = fs::path(dir_) / "lp";
     std::ofstream out(script);
     out << "#!/bin/sh\n"
-        << "n=$(ls \"" << dir_ << "\" | grep -c '^job-')\n"
-        << "cat > \"" << dir_ << "/job-$n\"\n"
-        << (mode == "fail" ? "echo 'lp: Drucker nicht bereit' >&2\nexit 1\n" : "exit 0\n");
+        << "d='" << dir_ << "'\n"
+        << "n=$(ls \"$d\" | grep -c '^job-')\n"
+        << "echo $$ > \"$d/pid-$n\"\n"
+        << body;
     out.close();
     fs::permissions(script, fs::perms::owner_all);
   }
   ~StubSpooler() {
+    // A stub left running (a hanging lp) ends with the case.
+    for (int i = 0; i < jobs(); ++i)
+      if (const pid_t pid = this->pid(i); pid > 0) ::kill(pid, SIGKILL);
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
@@ -52,6 +75,13 @@ class StubSpooler {
     return n;
   }
   std::string job(int index) const { return readWholeFile(fs::path(dir_) / ("job-" + std::to_string(index))); }
+  bool ended(int index) const { return fs::exists(fs::path(dir_) / ("end-" + std::to_string(index))); }
+  pid_t pid(int index) const {
+    std::istringstream in(readWholeFile(fs::path(dir_) / ("pid-" + std::to_string(index))));
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+  }
 
  private:
   std::string dir_;
@@ -132,6 +162,10 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
     if (command == "lp") {
       spooler = std::make_unique<StubSpooler>(rest);
       options.environment.push_back("PATH=" + spooler->dir() + (rest == "missing" ? "" : ":/usr/bin:/bin"));
+    } else if (command == "bound") {
+      int seconds = 0;
+      words >> seconds;
+      options.timeout = std::chrono::seconds(seconds);
     } else if (command == "size") {
       words >> options.columns >> options.rows;
     } else if (command == "start") {
@@ -209,14 +243,26 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       ASSERT_TRUE(tmux->waitForExit().has_value()) << "still running:\n" << tmux->screenText();
       EXPECT_FALSE(tmux->sttyAfter().empty());
       EXPECT_EQ(tmux->sttyAfter(), tmux->sttyBefore());
-    } else if (command == "printed" || command == "printed-contains" || command == "jobs") {
+    } else if (command == "absent") {
+      EXPECT_EQ(tmux->screenText().find(rest), std::string::npos) << tmux->screenText();
+    } else if (command.rfind("lp-", 0) == 0 || command == "printed" || command == "printed-contains" ||
+               command == "jobs") {
       ASSERT_TRUE(spooler) << "no stub spooler";
-      if (command == "jobs") {
+      if (command == "lp-started") {
+        EXPECT_TRUE(tmux->waitUntil([&] { return spooler->jobs() > 0; })) << "lp never started";
+      } else if (command == "lp-ended") {
+        EXPECT_TRUE(spooler->ended(0)) << "lp has not yet seen the end of its input";
+      } else if (command == "lp-running") {
+        ASSERT_GT(spooler->pid(0), 0) << "lp never started";
+        EXPECT_EQ(::kill(spooler->pid(0), 0), 0) << "lp was stopped";
+      } else if (command == "jobs") {
         EXPECT_EQ(spooler->jobs(), std::stoi(rest));
       } else if (command == "printed") {
         EXPECT_EQ(spooler->job(0), readWholeFile(fs::path(fixtureFolder) / rest));
-      } else {
+      } else if (command == "printed-contains") {
         EXPECT_NE(spooler->job(0).find(unescape(rest)), std::string::npos) << spooler->job(0);
+      } else {
+        FAIL() << "unknown command " << command;
       }
     } else {
       FAIL() << "unknown command " << command;

@@ -2,13 +2,18 @@
 // terminal (tmux, 80 x 25) as a person would use it. One command a line:
 //
 //   # comment
-//   lp ok | fail | missing       stub spooler on PATH (before start)
+//   lp ok | fail | short | quit | hang | missing
+//                                stub spooler on PATH (before start): reads
+//                                all; reads all and fails with a message;
+//                                reads 100 bytes; reads nothing; sleeps 60 s
+//   bound SECONDS                the bound of every wait (before start)
 //   size 100 30                  terminal size (before start)
 //   start [ARG...]               start the program under test
 //   type TEXT                    keys; {Enter} {Esc} {BSpace} {F1}.. {Up} {C-c} {C-z} {Space} name keys
 //   wait TEXT                    wait until TEXT stands on the screen
 //   row Y |TEXT                  row Y reads exactly TEXT (after the bar)
 //   line |TEXT                   some row reads exactly TEXT
+//   absent TEXT                  TEXT stands nowhere on the screen
 //   screen FILE                  the whole screen equals the fixture FILE
 //   attr Y RUNS                  row Y's attributes, e.g. 1E*29 73*1 1E*50
 //   cursor X Y                   the cursor stands at column X, row Y
@@ -21,6 +26,9 @@
 //   printed FILE                 what the stub spooler received equals FILE (CR LF as written)
 //   printed-contains TEXT        ... contains TEXT (\r and \n stand for CR and LF)
 //   jobs N                       the stub spooler ran N times
+//   lp-started                   wait until the stub spooler has started
+//   lp-ended                     its input has reached its end by now
+//   lp-running                   it still runs (nothing stopped it)
 #pragma once
 
 #include <ostream>
