@@ -17,7 +17,6 @@ using std::isnan;
 using std::log;
 using std::nearbyint;
 using std::sqrt;
-using std::trunc;
 
 Extended decimalToExtended(std::string_view text) {
 #if STATS_HARDWARE_EXTENDED
@@ -36,8 +35,6 @@ std::int32_t roundToInteger(Extended x) {
   return static_cast<std::int32_t>(r);
 }
 
-Extended integerPart(Extended x) { return trunc(x); }
-
 Extended squareRoot(Extended x) {
   if (x < 0 || isnan(x)) throw RuntimeError(errorInvalidOperation, ErrorPlace::squareRoot);
   return sqrt(x);
@@ -52,16 +49,6 @@ Extended exponential(Extended x) {
   const Extended r = exp(x);
   if (isinf(r) || isnan(r)) throw RuntimeError(errorOverflow, ErrorPlace::exponential);
   return r;
-}
-
-Extended divide(Extended a, Extended b) {
-  if (b == 0) throw RuntimeError(errorDivisionByZero, ErrorPlace::realArithmetic);
-  return checkRange(a / b);
-}
-
-Extended checkRange(Extended x) {
-  if (!isfinite(x)) throw RuntimeError(errorOverflow, ErrorPlace::realArithmetic);
-  return x;
 }
 
 }  // namespace common

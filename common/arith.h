@@ -36,17 +36,11 @@ bool isFiniteReal(Extended x);
 // Nearest 32-bit integer, an exact half to the even neighbour; beyond 32
 // bits is runtime error 207.
 std::int32_t roundToInteger(Extended x);
-// Cut toward zero (the value stays a real).
-Extended integerPart(Extended x);
 // 207 for a negative argument.
 Extended squareRoot(Extended x);
 // 207 for an argument not above 0.
 Extended naturalLog(Extended x);
 // 205 when the result leaves the range; underflow gives the nearest value.
 Extended exponential(Extended x);
-// a / b with 200 for a zero divisor and 205 for an overflowing result.
-Extended divide(Extended a, Extended b);
-// 205 when x is no longer finite: the check after a product or sum.
-Extended checkRange(Extended x);
 
 }  // namespace common

@@ -50,7 +50,6 @@ class Console {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Random& random() { return random_; }
-  KeySource& keys() { return keys_; }
 
   // Runs a program body and returns its exit code: the end of the body,
   // endProgram, a runtime error stop (with its error line) or Ctrl-Break.

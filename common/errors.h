@@ -36,8 +36,6 @@ enum class ErrorPlace : std::uint32_t {
   exponential = 0x0003'0003,
   squareRoot = 0x0003'0004,
   realArithmetic = 0x0003'0005,
-  sixByteArithmetic = 0x0004'0001,
-  sixByteConversion = 0x0004'0002,
 };
 
 // A failed operation: ends the program with "Runtime error CCC at SSSS:OOOO."

@@ -49,21 +49,6 @@ std::uint64_t Random::next64() {
   return result;
 }
 
-std::uint32_t Random::randomBelow(std::uint32_t n) {
-  if (n == 0) return 0;
-  // Lemire's multiply-and-reject: unbiased.
-  std::uint64_t m = (next64() >> 32) * n;
-  auto low = static_cast<std::uint32_t>(m);
-  if (low < n) {
-    const std::uint32_t threshold = static_cast<std::uint32_t>(-n) % n;
-    while (low < threshold) {
-      m = (next64() >> 32) * n;
-      low = static_cast<std::uint32_t>(m);
-    }
-  }
-  return static_cast<std::uint32_t>(m >> 32);
-}
-
 // Exactly next64() * 2^-64. The bits are converted as a signed number
 // moved down by 2^63 and moved back in the extended real: both steps are
 // exact, and unlike the unsigned conversion they need no branch on the top

@@ -17,8 +17,6 @@ class Random {
   // Seed explicitly (tests).
   void seed(std::uint64_t value);
   std::uint64_t next64();
-  // Uniform integer 0..n-1; 0 for n = 0.
-  std::uint32_t randomBelow(std::uint32_t n);
   // Uniform real in [0, 1) from 64 random bits, exact in the extended real.
   long double uniformReal();
   // For 0 <= p < 1 the least whole number t with next64() < t exactly when

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text.h"
+
 namespace common {
 
 Screen::Screen() { dirty_.set(); }
@@ -9,7 +11,7 @@ Screen::Screen() { dirty_.set(); }
 void Screen::write(char32_t ch) {
   if (ch == U'\r') return carriageReturn();
   if (ch == U'\n') return lineFeed();
-  if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) ch = U'?';
+  if (isControl(ch)) ch = U'?';
   put(cursorX_, cursorY_, Cell{ch, attr_});
   if (++cursorX_ > screenColumns) {
     cursorX_ = 1;

@@ -85,7 +85,6 @@ class Screen {
   // Change tracking for a drawing backend: rows changed and rows scrolled
   // since the last call to markPresented.
   bool rowDirty(int y) const { return dirty_[y - 1]; }
-  bool anyDirty() const { return dirty_.any(); }
   bool allRowsDirty() const { return dirty_.all(); }
   int scrolledSincePresent() const { return scrolled_; }
   void markPresented() {

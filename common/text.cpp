@@ -160,8 +160,7 @@ Text realToText(Extended x, int width, int decimals) { return formatFixed(decima
 char32_t upperCase(char32_t letter) { return letter >= U'a' && letter <= U'z' ? letter - 32 : letter; }
 
 bool isPrintable(char32_t ch) {
-  if (ch < 0x20 || ch == 0x7F) return false;
-  if (ch >= 0x80 && ch < 0xA0) return false;
+  if (isControl(ch)) return false;
   if (ch >= 0xD800 && ch < 0xE000) return false;
   return ch <= 0x10FFFF && ch != 0xFFFE && ch != 0xFFFF;
 }

@@ -75,8 +75,11 @@ Text realToText(Extended x, int width, int decimals);
 // Only 'a' to 'z' change.
 char32_t upperCase(char32_t letter);
 
-// True for characters that may stand on the screen: no C0 or C1 control
-// character, no DEL, no surrogate or value beyond Unicode.
+// The control characters: C0 (below U+0020), DEL and C1 (U+0080 to U+009F).
+constexpr bool isControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
+
+// True for characters that may stand on the screen: no control character,
+// no surrogate or value beyond Unicode, no noncharacter U+FFFE or U+FFFF.
 bool isPrintable(char32_t ch);
 
 }  // namespace common

@@ -38,6 +38,9 @@ int bitLength(U128 v) {
   return low != 0 ? 64 - __builtin_clzll(low) : 0;
 }
 
+// A result beyond the largest magnitude: runtime error 205.
+[[noreturn]] void overflow(ErrorPlace place) { throw RuntimeError(common::errorOverflow, place); }
+
 // The one rounding routine: +-magnitude * 2^exponent to the nearest 40-bit
 // significand, halves away from zero. Only the first dropped bit decides,
 // so a caller may pass a truncated magnitude (a quotient without its
@@ -63,7 +66,7 @@ int bitLength(U128 v) {
     exponent -= shift;
   }
   const int biased = exponent + SixByteReal::unitOffset;
-  if (biased > 255) throw RuntimeError(common::errorOverflow, place);
+  if (biased > 255) overflow(place);
   if (biased < 1) return {};
   const std::uint64_t fraction = significand & fractionMask;
   SixByteReal::Bytes bytes{};
@@ -169,15 +172,15 @@ SixByteReal::SixByteReal(std::int32_t n) {
   const bool negative = n < 0;
   const std::uint64_t magnitude =
       negative ? std::uint64_t{0} - static_cast<std::uint64_t>(std::int64_t{n}) : static_cast<std::uint64_t>(n);
-  *this = roundAndPack(negative, magnitude, 0, ErrorPlace::sixByteConversion);
+  *this = roundAndPack(negative, magnitude, 0, sixByteConversion);
 }
 
 SixByteReal SixByteReal::fromParts(bool negative, std::uint64_t significand, int exponent) {
   if (significand == 0) return {};
   // Beyond these the value is out of range whatever the significand.
-  if (exponent > 1000) throw RuntimeError(common::errorOverflow, ErrorPlace::sixByteArithmetic);
+  if (exponent > 1000) overflow(sixByteArithmetic);
   if (exponent < -1000) return {};
-  return roundAndPack(negative, significand, exponent, ErrorPlace::sixByteArithmetic);
+  return roundAndPack(negative, significand, exponent, sixByteArithmetic);
 }
 
 std::uint64_t SixByteReal::significand() const {
@@ -215,7 +218,7 @@ std::uint64_t integerMagnitude(const Unpacked& u, bool roundHalfUp) {
 
 std::int32_t toInt32(bool negative, std::uint64_t magnitude) {
   const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
-  if (magnitude > limit) throw RuntimeError(common::errorInvalidOperation, ErrorPlace::sixByteConversion);
+  if (magnitude > limit) throw RuntimeError(common::errorInvalidOperation, sixByteConversion);
   const auto value = static_cast<std::int64_t>(magnitude);
   return static_cast<std::int32_t>(negative ? -value : value);
 }
@@ -261,12 +264,11 @@ SixByteReal operator+(const SixByteReal& a, const SixByteReal& b) {
   const int gap = larger.exponent - smaller.exponent;
   // The smaller summand is then below 2^-24 of a unit of the larger and
   // cannot carry it to another 40-bit value.
-  if (gap > 64)
-    return roundAndPack(larger.negative, larger.significand, larger.exponent, ErrorPlace::sixByteArithmetic);
+  if (gap > 64) return roundAndPack(larger.negative, larger.significand, larger.exponent, sixByteArithmetic);
   const U128 aligned = U128{larger.significand} << gap;  // exact: at most 104 bits
   const U128 magnitude =
       larger.negative == smaller.negative ? aligned + smaller.significand : aligned - smaller.significand;
-  return roundAndPack(larger.negative, magnitude, smaller.exponent, ErrorPlace::sixByteArithmetic);
+  return roundAndPack(larger.negative, magnitude, smaller.exponent, sixByteArithmetic);
 }
 
 SixByteReal operator*(const SixByteReal& a, const SixByteReal& b) {
@@ -274,18 +276,18 @@ SixByteReal operator*(const SixByteReal& a, const SixByteReal& b) {
   const Unpacked x = unpack(a);
   const Unpacked y = unpack(b);
   return roundAndPack(x.negative != y.negative, U128{x.significand} * y.significand, x.exponent + y.exponent,
-                      ErrorPlace::sixByteArithmetic);
+                      sixByteArithmetic);
 }
 
 SixByteReal operator/(const SixByteReal& a, const SixByteReal& b) {
-  if (b.isZero()) throw RuntimeError(common::errorDivisionByZero, ErrorPlace::sixByteArithmetic);
+  if (b.isZero()) throw RuntimeError(common::errorDivisionByZero, sixByteArithmetic);
   if (a.isZero()) return {};
   const Unpacked x = unpack(a);
   const Unpacked y = unpack(b);
   // A quotient of 64 or 65 bits: far more than the one bit below the 40
   // that the rounding needs.
   const U128 quotient = (U128{x.significand} << 64) / y.significand;
-  return roundAndPack(x.negative != y.negative, quotient, x.exponent - y.exponent - 64, ErrorPlace::sixByteArithmetic);
+  return roundAndPack(x.negative != y.negative, quotient, x.exponent - y.exponent - 64, sixByteArithmetic);
 }
 
 SixByteReal SixByteReal::fromDecimal(common::TextView token) {
@@ -320,7 +322,7 @@ SixByteReal SixByteReal::fromDecimal(common::TextView token) {
   }
   if (digits.isZero()) return {};
   // The value lies in [10^(significantDigits - 1 + power10), 10^(significantDigits + power10)).
-  if (significantDigits - 1 + power10 > 38) throw RuntimeError(common::errorOverflow, ErrorPlace::sixByteConversion);
+  if (significantDigits - 1 + power10 > 38) overflow(sixByteConversion);
   if (significantDigits + power10 < -39) return {};  // below 1E-39: rounds below 2^-128
 
   Natural numerator = digits;
@@ -336,7 +338,7 @@ SixByteReal SixByteReal::fromDecimal(common::TextView token) {
     numerator.shiftLeft(shift);
   else
     denominator.shiftLeft(-shift);
-  return roundAndPack(negative, Natural::quotient(numerator, denominator), -shift, ErrorPlace::sixByteConversion);
+  return roundAndPack(negative, Natural::quotient(numerator, denominator), -shift, sixByteConversion);
 }
 
 }  // namespace heiltest

@@ -14,9 +14,15 @@
 #include <compare>
 #include <cstdint>
 
+#include "common/errors.h"
 #include "common/text.h"
 
 namespace heiltest {
+
+// Where the 6-byte real's runtime errors arise: its own segment of the error
+// line's place, the operation within it.
+inline constexpr auto sixByteArithmetic = static_cast<common::ErrorPlace>(0x0004'0001);
+inline constexpr auto sixByteConversion = static_cast<common::ErrorPlace>(0x0004'0002);
 
 class SixByteReal {
  public:

@@ -106,7 +106,6 @@ void Stichsim::writeReportHeader() {
 
 void Stichsim::runDetailedSimulations() {
   seedRandom(console_.random());
-  successThreshold = static_cast<common::Extended>(n) * p;
   console_.clearScreen();
   report.lineCount = 0;
   writeReportHeader();
@@ -179,7 +178,6 @@ std::int16_t Stichsim::countSuccesses() {
 
 void Stichsim::runCountOnlySimulations() {
   seedRandom(console_.random());
-  successThreshold = static_cast<common::Extended>(n) * p;
   drawThreshold = common::Random::chanceThreshold(p);
   runNumber = 3;
   countList.clear();

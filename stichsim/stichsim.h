@@ -68,7 +68,6 @@ class Stichsim {
   bool runAgain = false;
 
   // State of the simulation.
-  common::Extended successThreshold = 0;  // n x p: the expected number of successes
   // A draw succeeds when its 64 random bits lie below this: the same
   // decision as a uniform real in [0, 1) below p, without converting
   // every draw to a real.

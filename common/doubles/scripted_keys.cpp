@@ -14,14 +14,18 @@ struct NamedKey {
 };
 
 const std::array<NamedKey, 24> namedKeys = {{
-    {U"F1", Key::extended(59)},     {U"F2", Key::extended(60)},        {U"F3", Key::extended(61)},
-    {U"F4", Key::extended(62)},     {U"F5", Key::extended(63)},        {U"F6", Key::extended(64)},
-    {U"F7", Key::extended(65)},     {U"F8", Key::extended(66)},        {U"F9", Key::extended(67)},
-    {U"F10", Key::extended(68)},    {U"Home", Key::extended(71)},      {U"Up", Key::extended(72)},
-    {U"PgUp", Key::extended(73)},   {U"Left", Key::extended(75)},      {U"Right", Key::extended(77)},
-    {U"End", Key::extended(79)},    {U"Down", Key::extended(80)},      {U"PgDn", Key::extended(81)},
-    {U"Ins", Key::extended(82)},    {U"Del", Key::extended(83)},       {U"Esc", Key::character(27)},
-    {U"Enter", Key::character(13)}, {U"Backspace", Key::character(8)}, {U"Break", Key::breakKey()},
+    {U"F1", Key::extended(scan::f1)},       {U"F2", Key::extended(scan::f2)},
+    {U"F3", Key::extended(scan::f3)},       {U"F4", Key::extended(scan::f4)},
+    {U"F5", Key::extended(scan::f5)},       {U"F6", Key::extended(scan::f6)},
+    {U"F7", Key::extended(scan::f7)},       {U"F8", Key::extended(scan::f8)},
+    {U"F9", Key::extended(scan::f9)},       {U"F10", Key::extended(scan::f10)},
+    {U"Home", Key::extended(scan::home)},   {U"Up", Key::extended(scan::up)},
+    {U"PgUp", Key::extended(scan::pageUp)}, {U"Left", Key::extended(scan::left)},
+    {U"Right", Key::extended(scan::right)}, {U"End", Key::extended(scan::end)},
+    {U"Down", Key::extended(scan::down)},   {U"PgDn", Key::extended(scan::pageDown)},
+    {U"Ins", Key::extended(scan::insert)},  {U"Del", Key::extended(scan::del)},
+    {U"Esc", Key::character(27)},           {U"Enter", Key::character(13)},
+    {U"Backspace", Key::character(8)},      {U"Break", Key::breakKey()},
 }};
 
 }  // namespace

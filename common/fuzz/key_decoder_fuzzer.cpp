@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (key.ch == 0 || key.ch > 0x10FFFF || (key.ch >= 0xD800 && key.ch < 0xE000)) __builtin_trap();
       } else if (key.kind == Key::Kind::extended) {
         const auto c = key.scanCode;
-        const bool known = c == 15 || (c >= 59 && c <= 68) || c == 71 || c == 72 || c == 73 || c == 75 || c == 77 ||
-                           c == 79 || c == 80 || c == 81 || c == 82 || c == 83 || c == 133 || c == 134;
+        using namespace scan;
+        const bool known = c == shiftTab || (c >= f1 && c <= f10) || c == home || c == up || c == pageUp || c == left ||
+                           c == right || c == end || c == down || c == pageDown || c == insert || c == del ||
+                           c == f11 || c == f12;
         if (!known) __builtin_trap();
       } else if (key.kind == Key::Kind::endOfInput) {
         __builtin_trap();

@@ -1,13 +1,12 @@
 #include "common/posix/ansi_terminal.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "common/posix/terminfo.h"
+#include "common/posix/write_all.h"
 
 namespace common::posix {
 
@@ -32,21 +31,8 @@ void AnsiTerminal::measure() {
 }
 
 void AnsiTerminal::send(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd_, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-    } else {
-      return;  // the terminal is gone; the program ends at its next key read
-    }
-  }
-  bytesWritten_ += done;
+  // A terminal that is gone ends the program at its next key read.
+  writeAll(fd_, bytes);
 }
 
 void AnsiTerminal::attach(Screen& screen) {

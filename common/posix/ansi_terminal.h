@@ -33,10 +33,6 @@ class AnsiTerminal : public Terminal, public TerminalKeys::Display {
   void update() override;
   bool acceptingKeys() const override { return !tooSmall_; }
 
-  bool tooSmall() const { return tooSmall_; }
-  // Bytes written so far (benchmarks).
-  std::size_t bytesWritten() const { return bytesWritten_; }
-
  private:
   void measure();
   void send(const std::string& bytes);
@@ -52,7 +48,6 @@ class AnsiTerminal : public Terminal, public TerminalKeys::Display {
   int columns_ = 0;
   int rows_ = 0;
   int lastUsedRow_ = -1;
-  std::size_t bytesWritten_ = 0;
 };
 
 }  // namespace common::posix

@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "common/text.h"
+
 namespace common::posix {
 namespace {
 
@@ -56,7 +58,7 @@ locale_t utf8Locale() {
 }  // namespace
 
 int cellWidth(char32_t ch) {
-  if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return -1;
+  if (isControl(ch)) return -1;
   if (ch >= 0xD800 && ch < 0xE000) return -1;
   if (ch > 0x10FFFF || (ch & 0xFFFE) == 0xFFFE) return -1;
   if (ch < 0x7F || (ch >= 0xA0 && ch < 0x300 && ch != 0xAD)) return 1;  // Latin, the common case

@@ -36,9 +36,9 @@ Key tildeKey(int number, bool& known) {
     case 21:
       return Key::extended(static_cast<std::uint8_t>(scan::f1 + 5 + number - 17));
     case 23:
-      return Key::extended(133);  // F11
+      return Key::extended(scan::f11);
     case 24:
-      return Key::extended(134);  // F12
+      return Key::extended(scan::f12);
     default:
       known = false;
       return {};
@@ -270,7 +270,7 @@ void KeyDecoder::finishCsi(unsigned char final) {
     key = tildeKey(parameter(0), known);
     if (known) push(key);
   } else if (final == 'Z') {
-    push(Key::extended(15));  // Shift-Tab
+    push(Key::extended(scan::shiftTab));
   }
 }
 

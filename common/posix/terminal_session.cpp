@@ -11,6 +11,9 @@
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
+
+#include "common/posix/write_all.h"
 
 namespace common::posix {
 namespace {
@@ -53,16 +56,6 @@ void wake() {
   }
 }
 
-void writeFully(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 bool inForeground() {
   const int fd = state.inputTerminal ? state.inputFd : state.outputFd;
   return ::tcgetpgrp(fd) == ::getpgrp();
@@ -75,8 +68,8 @@ void leaveTerminal(int when) {
     const auto length = static_cast<std::size_t>(state.leaveLength[index]);
     if (length > 0) {
       // CAN ends an escape sequence that a draw interrupted half way.
-      writeFully(state.outputFd, "\x18", 1);
-      writeFully(state.outputFd, state.leave[index], length);
+      writeAll(state.outputFd, "\x18");
+      writeAll(state.outputFd, std::string_view(state.leave[index], length));
     }
   }
   if (state.rawActive) {

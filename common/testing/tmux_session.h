@@ -104,7 +104,6 @@ class TmuxSession {
 
   // A tmux command on this session's server; its standard output.
   std::string tmux(const std::vector<std::string>& args);
-  const std::string& socketName() const { return socket_; }
 
  private:
   std::string readFile(const std::string& name);

@@ -143,7 +143,6 @@ TEST(Draw, EachDrawComparesOneUniformRealWithP) {
     if (isCountLine(line))
       for (int k : countsOf(line)) counts.push_back(k);
   EXPECT_EQ(counts, replaySuccesses(seed, 37, 0.3L, 10));
-  EXPECT_EQ(h.program.successThreshold, 37 * 0.3L);
 }
 
 }  // namespace
