@@ -19,7 +19,7 @@ function(add_stats_program)
     add_executable(${name}_tests ${ARG_TESTS})
     target_link_libraries(${name}_tests PRIVATE ${name}_lib common_testing GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
-    gtest_discover_tests(${name}_tests)
+    gtest_discover_tests(${name}_tests PROPERTIES ${STATS_UNIT_TEST})
     add_terminal_cases(${name})
   endif()
 
