@@ -54,18 +54,21 @@ void Binomtab::readParameters() {
   c.write(U"                                     n = ");
   // n is judged as typed: a number outside 1..65534 is asked for again,
   // never cut to 16 bits into a table for a number nobody typed.
-  n = static_cast<std::uint16_t>(c.readIntegerInPlace(1, 65534));
+  n = static_cast<std::uint16_t>(c.readIntegerInPlace(smallestN, largestN));
 
   c.writeLineEnd(c.output());
   c.write(U"                                     p = ");
-  p = c.readRealInPlace([](Extended typed) { return typed > 0 && typed < 1; });
-  q = 1 - p;
-
-  nText = common::integerToText(n, 5);
-  pText = common::realToText(p, 5, 4);
+  p = c.readRealInPlace(acceptsP);
+  deriveFromParameters();
   c.writeLineEnd(c.output());
   c.writeLineEnd(c.output());
   report.chooseOutputDevice();
+}
+
+void Binomtab::deriveFromParameters() {
+  q = 1 - p;
+  nText = common::integerToText(n, 5);
+  pText = common::realToText(p, 5, 4);
 }
 
 void Binomtab::writeTableHeader() {
@@ -184,6 +187,7 @@ void Binomtab::writeTable() {
   c.writeString(out, U"      ");
   c.writeString(out, fText);
   c.writeLineEnd(out);
+  if (rowComputed) rowComputed(startK);
 
   const std::uint16_t last = static_cast<std::uint16_t>(n - 1);
   if (startK > last) return;
@@ -193,6 +197,7 @@ void Binomtab::writeTable() {
     report.checkPageBreak();
     probB = nextProbability(k, probB);
     cumF = cumF + probB;
+    if (rowComputed) rowComputed(static_cast<std::uint16_t>(k + 1));
     if (probB < leaveOutThreshold && cumF < leaveOutThreshold) {
       elideRow(k);
     } else {

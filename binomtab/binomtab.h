@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 
+#include "common/arguments.h"
+#include "common/command_line.h"
 #include "common/console.h"
 #include "common/report.h"
 
@@ -37,9 +41,19 @@ class Binomtab {
   // The whole program: runs tables until the user wants no more; returns
   // the exit code.
   int run();
+  // The command line `binomtab [--csv[=de]] N P`: the table of the dialog
+  // for these values on standard output, as plain text or as CSV rows;
+  // refused operands give a message on `err` and exit code 2.
+  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine, std::ostream& err);
+
+  // The values the entries of n and p take; others are asked for again.
+  static constexpr std::int32_t smallestN = 1, largestN = 65534;
+  static bool acceptsP(Extended typed) { return typed > 0 && typed < 1; }
 
   // The steps of one run.
   void readParameters();
+  // q and the header texts, from the accepted n and p.
+  void deriveFromParameters();
   void writeTableHeader();
   void findStartingPoint();
   void writeTable();
@@ -73,9 +87,15 @@ class Binomtab {
   std::int16_t elidedCount = 0;
   // The report with its device, pageLimit and lineCount.
   common::Report report;
+  // Called with each k whose B and F the table computes, left-out rows
+  // included, while probB and cumF hold them (the CSV rows).
+  std::function<void(std::uint16_t k)> rowComputed;
 
  private:
   common::Console& console_;
 };
+
+// The options and operands of the command line.
+extern const common::CommandLineSpec commandLineSpec;
 
 }  // namespace binomtab

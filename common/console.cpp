@@ -87,6 +87,7 @@ void Console::writeErrorLine(const RuntimeError& error) {
   screen_.carriageReturn();
   screen_.lineFeed();
   present();
+  terminal_.errorLine(line);
 }
 
 void Console::startConsole() { screen_.normalVideo(); }

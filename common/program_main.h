@@ -1,12 +1,16 @@
-// The whole of a program's main: answer --help and --version (or refuse an
-// argument), otherwise build the console of the process and run the program
-// on it.
+// The whole of a program's main: read the command line; without operands
+// build the console of the process and run the program's dialog on it,
+// with operands run the program's command-line mode on standard output.
 #pragma once
+
+#include <unistd.h>
 
 #include <iostream>
 #include <sstream>
 
 #include "common/arguments.h"
+#include "common/command_line.h"
+#include "common/posix/file_sink.h"
 #include "common/system_console.h"
 
 namespace common {
@@ -17,12 +21,20 @@ namespace common {
 int writeArgumentAnswer(std::string_view answer, int code);
 
 template <typename Program>
-int programMain(int argc, const char* const* argv, const ProgramInfo& info) {
+int programMain(int argc, const char* const* argv, const CommandLineSpec& spec) {
   std::ostringstream answer;
-  if (const auto code = handleArguments(argc, argv, info, answer, std::cerr))
-    return writeArgumentAnswer(answer.str(), *code);
+  const ParsedArguments parsed = parseArguments(argc, argv, spec, answer, std::cerr);
+  if (parsed.exitCode) return writeArgumentAnswer(answer.str(), *parsed.exitCode);
+  const Arguments& arguments = parsed.arguments;
+  if (arguments.commandLineMode()) {
+    posix::FileSink out(STDOUT_FILENO);
+    CommandLineConsole commandLine(out, std::cerr, csvDialect(arguments));
+    Program program(commandLine.console());
+    return program.runCommandLine(arguments, commandLine, std::cerr);
+  }
   SystemConsole system;
   Program program(system.console());
+  if constexpr (requires { program.takeDialogOptions(arguments); }) program.takeDialogOptions(arguments);
   return program.run();
 }
 

@@ -25,6 +25,12 @@ void Random::seed(std::uint64_t value) {
   for (auto& s : state_) s = splitMix(value);
 }
 
+void Random::seed(std::uint64_t value, std::uint64_t stream) {
+  std::uint64_t mix = stream * 0xD1B54A32D192ED03ULL;
+  for (auto& s : state_) s = splitMix(value) ^ splitMix(mix);
+  if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_[0] = 1;
+}
+
 void Random::randomize() {
   std::uint64_t entropy[2] = {0, 0};
   if (getrandom(entropy, sizeof entropy, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof entropy)) {

@@ -16,6 +16,9 @@ class Random {
   void randomize();
   // Seed explicitly (tests).
   void seed(std::uint64_t value);
+  // Seed one of several streams of a given seed: the same seed and stream
+  // give the same sequence on every machine; streams of one seed differ.
+  void seed(std::uint64_t value, std::uint64_t stream);
   std::uint64_t next64();
   // Uniform real in [0, 1) from 64 random bits, exact in the extended real.
   long double uniformReal();

@@ -30,6 +30,7 @@ void Report::setStartColours() {
 
 void Report::chooseOutputDevice() {
   Console& c = console_;
+  paging_ = true;
   char32_t answer;
   do {
     c.write(U"            Ausgabe auf dem (");
@@ -67,7 +68,17 @@ void Report::chooseOutputDevice() {
   c.openForWriting(channel);
 }
 
+void Report::bindWithoutPaging() {
+  console_.bindToPrinter(channel);
+  outputDevice = OutputDevice::Printer;
+  pageLimit = profile_.pageLimitPrinter;
+  lineWidth = profile_.lineWidthPrinter;
+  paging_ = false;
+  console_.openForWriting(channel);
+}
+
 void Report::checkPageBreak(std::int16_t reserve) {
+  if (!paging_) return;
   if (lineCount <= pageLimit - reserve) return;
   lineCount = 0;
   console_.gotoXY(30, 24);

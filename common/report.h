@@ -60,6 +60,9 @@ class Report {
   void setStartColours();
   // Asks for the device, confirms the printer, binds and opens the channel.
   void chooseOutputDevice();
+  // Binds the channel to the printer without the dialog and without page
+  // breaks, for a report written as one stream (the command-line runs).
+  void bindWithoutPaging();
   // Breaks the page when lineCount exceeds pageLimit less `reserve`, the
   // lines kept free at the foot of the page.
   void checkPageBreak(std::int16_t reserve = 0);
@@ -79,6 +82,7 @@ class Report {
   Console& console_;
   ReportProfile profile_;
   std::function<void()> writeHeader_;
+  bool paging_ = true;
 };
 
 }  // namespace common

@@ -2,6 +2,8 @@
 // or nothing at all in tests.
 #pragma once
 
+#include <string_view>
+
 #include "screen.h"
 
 namespace common {
@@ -15,6 +17,9 @@ class Terminal {
   // The program ends: leave the screen as shown, attributes reset for the
   // shell and its prompt below the last row used.
   virtual void finish(Screen& screen) { present(screen); }
+  // The line of a runtime error stop, after it has been written to the
+  // screen: a terminal that shows no screen passes it on.
+  virtual void errorLine(std::string_view /*line*/) {}
 };
 
 }  // namespace common

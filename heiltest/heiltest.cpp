@@ -29,6 +29,11 @@ const SixByteReal& Heiltest::printThreshold() {
   return value;
 }
 
+Heiltest::Heiltest(common::Console& console) : console_(console) {
+  console_.bindToConsole(resultLines);
+  console_.openForWriting(resultLines);
+}
+
 int Heiltest::run() {
   return console_.run([this] {
     console_.startConsole();
@@ -153,7 +158,8 @@ void Heiltest::tabulateCumulative() {
 }
 
 void Heiltest::writeCumulativeLine() {
-  common::TextChannel& out = console_.output();
+  if (lineWritten) lineWritten();
+  common::TextChannel& out = resultLines;
   const SixByteReal percentage = SixByteReal{(cumulativeProbability * SixByteReal{10000}).round()} / SixByteReal{100};
   console_.writeString(out, U"P(X <= ");
   console_.writeString(out, x.toText(2, 0));

@@ -7,7 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 
+#include "common/arguments.h"
+#include "common/command_line.h"
 #include "common/console.h"
 #include "heiltest/six_byte_real.h"
 
@@ -15,11 +19,15 @@ namespace heiltest {
 
 class Heiltest {
  public:
-  explicit Heiltest(common::Console& console) : console_(console) {}
+  explicit Heiltest(common::Console& console);
 
   // The whole program: the dialog until the data are confirmed and can be
   // computed, two empty lines, the result lines; the exit code.
   int run();
+  // The command line `heiltest [--csv[=de]] N1 N2 W GRENZE`: the result
+  // lines alone on standard output, or CSV rows; data the dialog refuses
+  // give its reason on `err` and exit code 2.
+  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine, std::ostream& err);
 
   // The input dialog, repeated from a cleared window until the answer is
   // y or Y.
@@ -60,6 +68,12 @@ class Heiltest {
   SixByteReal denominatorFactor;
   std::int16_t factorCount = 0;
   std::int16_t factorIndex = 0;
+  // Where the result lines go: the console window, or the command line's
+  // output.
+  common::TextChannel resultLines;
+  // Called for each result line, while x and cumulativeProbability hold
+  // its values (the CSV rows).
+  std::function<void()> lineWritten;
 
  private:
   // A number typed at a prompt, then the rest of its line skipped.
@@ -67,5 +81,8 @@ class Heiltest {
 
   common::Console& console_;
 };
+
+// The options and operands of the command line.
+extern const common::CommandLineSpec commandLineSpec;
 
 }  // namespace heiltest

@@ -59,23 +59,33 @@ void Stichsim::readParameters() {
   // Numbers are judged as typed: a value outside the range is asked for
   // again, never reduced to 16 bits first.
   c.write(U"               Stichprobenumfang (höchstens 250)   n = ");
-  n = static_cast<std::uint16_t>(c.readIntegerInPlace(1, 250));
+  n = static_cast<std::uint16_t>(c.readIntegerInPlace(smallestN, largestN));
 
   c.writeLine();
   c.write(U"               \"wahrer\" Parameter für Erfolg p = ");
-  p = c.readRealInPlace([](common::Extended typed) { return typed > 0 && typed < 1; });
+  p = c.readRealInPlace(acceptsP);
 
   c.writeLine();
   c.write(U"               Anzahl Simulationen: ");
-  simulationCount = static_cast<std::uint16_t>(c.readIntegerInPlace(0, 65535));
-
-  nText = common::integerToText(n, 5);
-  pText = common::realToText(p, 5, 4);
-  simulationCountText = common::integerToText(simulationCount, 0);
+  simulationCount = static_cast<std::uint16_t>(c.readIntegerInPlace(smallestCount, largestCount));
+  deriveFromParameters();
 
   c.writeLine();
   c.writeLine();
   report.chooseOutputDevice();
+}
+
+void Stichsim::deriveFromParameters() {
+  nText = common::integerToText(n, 5);
+  pText = common::realToText(p, 5, 4);
+  simulationCountText = common::integerToText(simulationCount, 0);
+}
+
+void Stichsim::seedPhase(std::uint64_t phase) {
+  if (seed)
+    console_.random().seed(*seed, phase);
+  else
+    seedRandom(console_.random());
 }
 
 void Stichsim::writeReportLine(TextView line) {
@@ -105,7 +115,7 @@ void Stichsim::writeReportHeader() {
 }
 
 void Stichsim::runDetailedSimulations() {
-  seedRandom(console_.random());
+  seedPhase(0);
   console_.clearScreen();
   report.lineCount = 0;
   writeReportHeader();
@@ -125,6 +135,7 @@ void Stichsim::runDetailedSimulations() {
         outcomeString.append(U"0");
       }
     }
+    if (sampleDrawn) sampleDrawn();
     writeReportLine(U"Simulation Nr. " + common::integerToText(runNumber, 0));
     ++report.lineCount;
     // Every piece of the string is counted, the last one too: the page
@@ -177,13 +188,14 @@ std::int16_t Stichsim::countSuccesses() {
 }
 
 void Stichsim::runCountOnlySimulations() {
-  seedRandom(console_.random());
+  seedPhase(1);
   drawThreshold = common::Random::chanceThreshold(p);
   runNumber = 3;
   countList.clear();
   const auto width = static_cast<std::size_t>(report.lineWidth);
   while (runNumber <= simulationCount) {
     successCount = countSuccesses();
+    if (sampleDrawn) sampleDrawn();
     countList.append(common::integerToText(successCount, 0));
     countList.append(U", ");
     if (countList.size() > 240)

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <ostream>
 
+#include "common/arguments.h"
+#include "common/command_line.h"
 #include "common/console.h"
 #include "common/report.h"
 #include "common/text.h"
@@ -39,9 +43,22 @@ class Stichsim {
   // The whole program: runs until the repeat prompt gets no J; returns the
   // exit code.
   int run();
+  // The command line `stichsim [OPTION]... N P ANZAHL`: the report of one
+  // run on standard output, as plain text or as CSV rows; refused operands
+  // give a message on `err` and exit code 2.
+  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine, std::ostream& err);
+  // --seed, for the dialog too.
+  void takeDialogOptions(const common::Arguments& arguments);
+
+  // The values the entries take; others are asked for again.
+  static constexpr std::int32_t smallestN = 1, largestN = 250;
+  static bool acceptsP(common::Extended typed) { return typed > 0 && typed < 1; }
+  static constexpr std::int32_t smallestCount = 0, largestCount = 65535;
 
   // One run's dialog, from the cleared screen to the bound report.
   void readParameters();
+  // The header texts of n, p and simulationCount.
+  void deriveFromParameters();
   // The five header lines of the report and of every new page; not counted.
   void writeReportHeader();
   // Samples 1 and 2, shown draw by draw, on a new page.
@@ -58,6 +75,13 @@ class Stichsim {
   // Seeds the generator at the start of each phase. The program seeds from
   // the clock; a test may replace this to make the phases repeatable.
   std::function<void(common::Random&)> seedRandom = [](common::Random& random) { random.randomize(); };
+  // Given (--seed), each phase seeds the generator from this value and the
+  // phase instead, so that every run with the same parameters repeats its
+  // samples.
+  std::optional<std::uint64_t> seed;
+  // Called for each sample once its successCount is known, while runNumber
+  // holds its number (the CSV rows).
+  std::function<void()> sampleDrawn;
 
   // Parameters of the run.
   common::BoundedText<10> h0Label, h1Label, significanceLabel;
@@ -88,11 +112,16 @@ class Stichsim {
   // chance p (its bits below drawThreshold).
   std::int16_t countSuccesses();
   void writeReportLine(common::TextView line);
+  // Seeds the generator at the start of phase 0 (detailed) or 1 (counts).
+  void seedPhase(std::uint64_t phase);
   // Writes the first line of countList that ends at a comma within the
   // line width, and checks the page.
   void cutCountLine();
 
   common::Console& console_;
 };
+
+// The options and operands of the command line.
+extern const common::CommandLineSpec commandLineSpec;
 
 }  // namespace stichsim

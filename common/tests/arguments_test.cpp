@@ -15,11 +15,11 @@ struct Outcome {
 };
 
 Outcome call(std::vector<const char*> args) {
-  const ProgramInfo info{"probe", "Aufruf: probe\n"};
+  const CommandLineSpec spec{"probe", "Probe.\n", {}, {}, {}};
   std::ostringstream out, err;
   args.insert(args.begin(), "probe");
   Outcome o;
-  o.code = handleArguments(static_cast<int>(args.size()), args.data(), info, out, err);
+  o.code = parseArguments(static_cast<int>(args.size()), args.data(), spec, out, err).exitCode;
   o.out = out.str();
   o.err = err.str();
   return o;

@@ -1,0 +1,60 @@
+// binomtab N P: the table of the dialog, straight from the command line.
+#include <array>
+#include <string_view>
+
+#include "binomtab/binomtab.h"
+
+namespace binomtab {
+namespace {
+
+constexpr std::array<std::string_view, 1> csvChoices{"de"};
+
+constexpr std::array<common::OptionSpec, 1> options{{
+    {"csv", common::OptionSpec::Value::optional, common::OptionSpec::Kind::choice, "de",
+     "CSV statt der Tabelle: k,B,F für jedes berechnete k; =de mit ; und Dezimalkomma", false, csvChoices},
+}};
+
+constexpr std::array<common::OperandSpec, 2> operands{{
+    {"N", "Anzahl der Versuche, eine ganze Zahl von 1 bis 65534"},
+    {"P", "Erfolgswahrscheinlichkeit, echt zwischen 0 und 1 (mit Dezimalpunkt)"},
+}};
+
+}  // namespace
+
+const common::CommandLineSpec commandLineSpec{
+    "binomtab",
+    "Tabelliert die Binomialverteilung B(n,p;k) und F(n,p;k), auf dem Bildschirm oder\n"
+    "über lp auf dem Drucker. Ohne Operanden fragt das Programm n, p und die Ausgabe\n"
+    "im Dialog ab; mit N und P schreibt es die Tabelle als Text (oder CSV) auf die\n"
+    "Standardausgabe, ohne Seitenumbruch. Mehr in binomtab(1).\n",
+    options,
+    operands,
+    "  binomtab 20 0.5                   die Tabelle für n = 20 und p = 0.5\n"
+    "  binomtab --csv 100 0.3 > b.csv    dieselben Werte als CSV mit 10 Stellen\n"
+    "  binomtab --csv=de 100 0.3         CSV für deutsche Tabellenkalkulationen\n",
+};
+
+int Binomtab::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
+                             std::ostream& err) {
+  const auto& given = arguments.operands();
+  const auto typedN = common::integerOperand(given[0]);
+  if (!typedN || *typedN < smallestN || *typedN > largestN)
+    return common::refuseOperand(err, "binomtab", "N", "eine ganze Zahl von 1 bis 65534", given[0]);
+  const auto typedP = common::realOperand(given[1]);
+  if (!typedP || !acceptsP(*typedP))
+    return common::refuseOperand(err, "binomtab", "P", "eine Zahl echt zwischen 0 und 1", given[1]);
+  n = static_cast<std::uint16_t>(*typedN);
+  p = *typedP;
+  deriveFromParameters();
+  return commandLine.run([this, csv = commandLine.csv()] {
+    if (csv) {
+      csv->row({"k", "B", "F"});
+      rowComputed = [this, csv](std::uint16_t k) { csv->row(k, {probB, cumF}); };
+    }
+    tableDone = false;
+    report.bindWithoutPaging();
+    writeTable();
+  });
+}
+
+}  // namespace binomtab

@@ -1,0 +1,171 @@
+#include "common/command_line.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "common/number_syntax.h"
+
+namespace common {
+namespace {
+
+class PlainTextJob : public PrintJob {
+ public:
+  explicit PlainTextJob(ByteSink& sink) : sink_(sink) {}
+  void write(std::string_view utf8) override {
+    buffer_.clear();
+    for (char c : utf8) {
+      if (carriageReturnHeld_ && c != '\n') buffer_.push_back('\r');
+      carriageReturnHeld_ = c == '\r';
+      if (!carriageReturnHeld_) buffer_.push_back(c);
+    }
+    sink_.write(buffer_);
+  }
+  void close() override {
+    if (carriageReturnHeld_) sink_.write("\r");
+    carriageReturnHeld_ = false;
+    sink_.flush();
+  }
+  void abandon() override {}
+
+ private:
+  ByteSink& sink_;
+  std::string buffer_;
+  // A CR at the end of one write: its LF may open the next.
+  bool carriageReturnHeld_ = false;
+};
+
+class DiscardingJob : public PrintJob {
+ public:
+  void write(std::string_view) override {}
+  void close() override {}
+  void abandon() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<PrintJob> PlainTextPrinter::open() { return std::make_unique<PlainTextJob>(sink_); }
+
+std::unique_ptr<PrintJob> DiscardingPrinter::open() { return std::make_unique<DiscardingJob>(); }
+
+std::string significantDigits(long double value, int significant, char decimalMark) {
+  const DecimalDigits d = decimalDigits(value, significant);
+  std::string digits = d.digits;
+  digits.resize(static_cast<std::size_t>(significant), '0');
+  // The power of ten of the first digit.
+  const int power = value == 0 ? 0 : d.exponent10 - 1;
+  std::string out = d.negative ? "-" : "";
+  if (power >= -4 && power < significant) {
+    if (power < 0) {
+      out += '0';
+      out += decimalMark;
+      out.append(static_cast<std::size_t>(-power - 1), '0');
+      out += digits;
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(power) + 1);
+      if (power + 1 < significant) {
+        out += decimalMark;
+        out.append(digits, static_cast<std::size_t>(power) + 1, std::string::npos);
+      }
+    }
+    return out;
+  }
+  out += digits[0];
+  if (significant > 1) {
+    out += decimalMark;
+    out.append(digits, 1, std::string::npos);
+  }
+  out += power < 0 ? "E-" : "E+";
+  const int magnitude = power < 0 ? -power : power;
+  if (magnitude < 10) out += '0';
+  out += std::to_string(magnitude);
+  return out;
+}
+
+void CsvWriter::row(std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) {
+    if (!record_.empty()) record_ += separator();
+    record_.append(name);
+  }
+  endRow();
+}
+
+void CsvWriter::row(std::int64_t key, std::initializer_list<long double> values) {
+  record_ = std::to_string(key);
+  for (long double value : values) {
+    record_ += separator();
+    record_ += significantDigits(value, 10, decimalMark());
+  }
+  endRow();
+}
+
+void CsvWriter::row(std::int64_t key, std::int64_t value) {
+  record_ = std::to_string(key);
+  record_ += separator();
+  record_ += std::to_string(value);
+  endRow();
+}
+
+void CsvWriter::endRow() {
+  record_ += "\r\n";
+  sink_.write(record_);
+  record_.clear();
+}
+
+std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments) {
+  const auto value = arguments.value("csv");
+  if (!value) return std::nullopt;
+  return *value == "de" ? CsvWriter::Dialect::german : CsvWriter::Dialect::standard;
+}
+
+std::optional<std::int32_t> integerOperand(std::string_view arg) { return parseInteger(fromUtf8(arg)); }
+
+std::optional<Extended> realOperand(std::string_view arg) {
+  const Text token = fromUtf8(arg);
+  if (!isRealSyntax(token)) return std::nullopt;
+  const Extended value = realValue(token);
+  if (std::isinf(value)) return std::nullopt;
+  return value;
+}
+
+int refuseOperand(std::ostream& err, std::string_view program, std::string_view operand, std::string_view allowed,
+                  std::string_view given) {
+  err << program << ": " << operand << " muß " << allowed << " sein, nicht \"" << given << "\".\n";
+  return 2;
+}
+
+// Shows nothing of the screen; the line of a runtime error stop goes to
+// standard error.
+class CommandLineConsole::QuietTerminal : public Terminal {
+ public:
+  explicit QuietTerminal(std::ostream& err) : err_(err) {}
+  void present(Screen& screen) override { screen.markPresented(); }
+  void errorLine(std::string_view line) override { err_ << line << '\n' << std::flush; }
+
+ private:
+  std::ostream& err_;
+};
+
+CommandLineConsole::CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv)
+    : out_(out), terminal_(std::make_unique<QuietTerminal>(err)) {
+  if (csv) {
+    printer_ = std::make_unique<DiscardingPrinter>();
+    csv_.emplace(out, *csv);
+  } else {
+    printer_ = std::make_unique<PlainTextPrinter>(out);
+  }
+  console_ = std::make_unique<Console>(keys_, *terminal_, *printer_);
+  console_->setNoticeSink([&err](const std::string& notices) { err << notices << std::flush; });
+}
+
+CommandLineConsole::~CommandLineConsole() = default;
+
+int CommandLineConsole::run(const std::function<void()>& body) {
+  return console_->run([&] {
+    console_->startConsole();
+    body();
+    out_.flush();
+    console_->endProgram(0);
+  });
+}
+
+}  // namespace common

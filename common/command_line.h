@@ -1,0 +1,127 @@
+// The console of a command-line run: no dialog and no screen; the report
+// goes to standard output as plain text with LF line ends and without page
+// breaks, or the program's rows go there as CSV. A failed write ends the
+// run with the runtime error stop, whose line goes to standard error.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "common/arguments.h"
+#include "common/console.h"
+
+namespace common {
+
+// Where the bytes of a command-line run go.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // May keep the bytes until flush; raises the runtime error stop when the
+  // device fails.
+  virtual void write(std::string_view bytes) = 0;
+  virtual void flush() {}
+};
+
+// Keeps everything (tests).
+class StringSink : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// A printer stand-in: each job writes the report to the sink, CR LF turned
+// into LF.
+class PlainTextPrinter : public Printer {
+ public:
+  explicit PlainTextPrinter(ByteSink& sink) : sink_(sink) {}
+  std::unique_ptr<PrintJob> open() override;
+
+ private:
+  ByteSink& sink_;
+};
+
+// A printer stand-in that drops the report (the CSV modes write rows
+// instead).
+class DiscardingPrinter : public Printer {
+ public:
+  std::unique_ptr<PrintJob> open() override;
+};
+
+// RFC 4180 CSV: a header row, then records, each ended by CR LF. `german`
+// separates by ";" and writes a decimal comma, as German spreadsheets
+// expect.
+class CsvWriter {
+ public:
+  enum class Dialect : std::uint8_t { standard, german };
+  CsvWriter(ByteSink& sink, Dialect dialect) : sink_(sink), dialect_(dialect) {}
+
+  // A record of names (the header) or of whole numbers.
+  void row(std::initializer_list<std::string_view> names);
+  // One record: the whole number `key`, then each value with 10
+  // significant digits.
+  void row(std::int64_t key, std::initializer_list<long double> values);
+  void row(std::int64_t key, std::int64_t value);
+
+  char separator() const { return dialect_ == Dialect::german ? ';' : ','; }
+  char decimalMark() const { return dialect_ == Dialect::german ? ',' : '.'; }
+
+ private:
+  void endRow();
+  ByteSink& sink_;
+  Dialect dialect_;
+  std::string record_;
+};
+
+// A real with exactly `significant` significant digits: fixed notation for
+// magnitudes from 1E-4 to below 10^significant, otherwise one digit before
+// the mark and an exponent ("1.234567890E-615").
+std::string significantDigits(long double value, int significant, char decimalMark);
+
+// The dialect asked for by --csv (standard) or --csv=de (german); empty
+// without --csv.
+std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments);
+
+// Operands read with the grammar of the dialog's number entry; empty for a
+// malformed one (or a real beyond the range).
+std::optional<std::int32_t> integerOperand(std::string_view arg);
+std::optional<Extended> realOperand(std::string_view arg);
+// Writes "binomtab: N muß eine ganze Zahl von 1 bis 65534 sein, nicht "0"."
+// to `err` and gives the exit code 2.
+int refuseOperand(std::ostream& err, std::string_view program, std::string_view operand, std::string_view allowed,
+                  std::string_view given);
+
+class CommandLineConsole {
+ public:
+  // `csv`: the report is dropped and the program writes its rows through
+  // csv(). Messages of a runtime error stop go to `err`.
+  CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv);
+  CommandLineConsole(const CommandLineConsole&) = delete;
+  CommandLineConsole& operator=(const CommandLineConsole&) = delete;
+  ~CommandLineConsole();
+
+  Console& console() { return *console_; }
+  // The CSV rows; only with a dialect.
+  CsvWriter* csv() { return csv_ ? &*csv_ : nullptr; }
+  ByteSink& out() { return out_; }
+
+  // Runs the body as a whole program ending with exit code 0, the output
+  // written out at its end; a failed write gives the runtime error stop.
+  int run(const std::function<void()>& body);
+
+ private:
+  class QuietTerminal;
+  ByteSink& out_;
+  std::unique_ptr<QuietTerminal> terminal_;
+  ScriptedKeys keys_;
+  std::unique_ptr<Printer> printer_;
+  std::optional<CsvWriter> csv_;
+  std::unique_ptr<Console> console_;
+};
+
+}  // namespace common

@@ -1,0 +1,85 @@
+// heiltest N1 N2 W GRENZE: the result lines, straight from the command line.
+#include <array>
+#include <string_view>
+
+#include "common/number_syntax.h"
+#include "heiltest/heiltest.h"
+
+namespace heiltest {
+namespace {
+
+constexpr std::array<std::string_view, 1> csvChoices{"de"};
+
+constexpr std::array<common::OptionSpec, 1> options{{
+    {"csv", common::OptionSpec::Value::optional, common::OptionSpec::Kind::choice, "de",
+     "CSV statt der Zeilen: x,P mit P als Anteil (nicht in Prozent); =de mit ; und Dezimalkomma", false,
+     csvChoices},
+}};
+
+struct Operand {
+  common::OperandSpec spec;
+  // What a malformed entry is told it must be.
+  std::string_view allowed;
+};
+
+constexpr std::array<Operand, 4> operandTable{{
+    {{"N1", "Zahl der mit Mittel A Behandelten, eine ganze Zahl von 0 bis 32767"},
+     "eine ganze Zahl von 0 bis 32767"},
+    {{"N2", "Zahl der mit Mittel B Behandelten, eine ganze Zahl, mindestens W"}, "eine ganze Zahl, mindestens W"},
+    {{"W", "Zahl der insgesamt Geheilten, eine ganze Zahl von 0 bis 32767"}, "eine ganze Zahl von 0 bis 32767"},
+    {{"GRENZE", "Irrtums- bzw. Sicherheitswahrscheinlichkeit, bis zu der tabelliert wird (höchstens 1)"},
+     "eine Zahl bis höchstens 1"},
+}};
+
+constexpr std::array<common::OperandSpec, 4> operands{
+    {operandTable[0].spec, operandTable[1].spec, operandTable[2].spec, operandTable[3].spec}};
+
+}  // namespace
+
+const common::CommandLineSpec commandLineSpec{
+    "heiltest",
+    "Vergleicht zwei Heilmittel (einseitiger exakter Test nach Fisher): aus N1, N2\n"
+    "und W schreibt es die kumulierten hypergeometrischen Wahrscheinlichkeiten\n"
+    "P(X <= x) in Prozent bis zur eingegebenen Wahrscheinlichkeit. Ohne Operanden\n"
+    "fragt es die Werte im Dialog ab (die Wahrscheinlichkeit zuerst); mit ihnen\n"
+    "schreibt es nur die Ergebniszeilen. Mehr in heiltest(1).\n",
+    options,
+    operands,
+    "  heiltest 10 12 8 0.05             die Zeilen des Beispiels bis 5 %\n"
+    "  heiltest --csv 10 12 8 0.95       x,P als CSV bis 95 %\n",
+};
+
+int Heiltest::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
+                             std::ostream& err) {
+  const auto& given = arguments.operands();
+  SixByteReal* const targets[] = {&N1, &N2, &W, &probabilityBound};
+  for (std::size_t i = 0; i < operandTable.size(); ++i) {
+    const common::Text token = common::fromUtf8(given[i]);
+    bool readable = common::isRealSyntax(token);
+    if (readable) {
+      try {
+        *targets[i] = SixByteReal::fromDecimal(token);
+      } catch (const common::RuntimeError&) {
+        readable = false;  // beyond the range of the real type
+      }
+    }
+    if (!readable)
+      return common::refuseOperand(err, "heiltest", operandTable[i].spec.name, operandTable[i].allowed, given[i]);
+  }
+  const common::Text condition = violatedCondition();
+  if (!condition.empty()) {
+    err << "heiltest: " << common::toUtf8(condition) << '\n';
+    return 2;
+  }
+  return commandLine.run([this, csv = commandLine.csv()] {
+    if (csv) {
+      csv->row({"x", "P"});
+      lineWritten = [this, csv] { csv->row(x.trunc(), {cumulativeProbability.toLongDouble()}); };
+    }
+    console_.bindToPrinter(resultLines);
+    console_.openForWriting(resultLines);
+    tabulateCumulative();
+  });
+}
+
+}  // namespace heiltest

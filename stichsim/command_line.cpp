@@ -1,0 +1,94 @@
+// stichsim N P ANZAHL: the report of one run, straight from the command line.
+#include <array>
+#include <string_view>
+
+#include "stichsim/stichsim.h"
+
+namespace stichsim {
+namespace {
+
+using common::OptionSpec;
+
+constexpr std::array<std::string_view, 1> csvChoices{"de"};
+
+constexpr std::array<OptionSpec, 5> options{{
+    {"seed", OptionSpec::Value::required, OptionSpec::Kind::unsigned64, "S",
+     "Startwert des Zufallsgenerators (0 bis 2^64-1): gleicher Startwert, gleiche Stichproben; auch im Dialog",
+     true},
+    {"csv", OptionSpec::Value::optional, OptionSpec::Kind::choice, "de",
+     "CSV statt des Berichts: nr,erfolge für jede Stichprobe; =de mit ;", false, csvChoices},
+    {"ho", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Nullhypothese Ho (bis 10 Zeichen)"},
+    {"h1", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Alternative H1 (bis 10 Zeichen)"},
+    {"niveau", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT",
+     "das Signifikanzniveau (bis 10 Zeichen)"},
+}};
+
+constexpr std::array<common::OperandSpec, 3> operands{{
+    {"N", "Stichprobenumfang, eine ganze Zahl von 1 bis 250"},
+    {"P", "\"wahre\" Erfolgswahrscheinlichkeit, echt zwischen 0 und 1"},
+    {"ANZAHL", "Anzahl der Stichproben, eine ganze Zahl von 0 bis 65535"},
+}};
+
+// A label as the dialog would take it: printable characters only, the
+// first 10 kept.
+void takeLabel(const common::Arguments& arguments, std::string_view option, common::BoundedText<10>& label) {
+  common::Text text;
+  for (char32_t c : common::fromUtf8(arguments.value(option).value_or("")))
+    if (common::isPrintable(c)) text.push_back(c);
+  label = text;
+}
+
+}  // namespace
+
+const common::CommandLineSpec commandLineSpec{
+    "stichsim",
+    "Simuliert Stichproben zu einem Hypothesentest am Binomialmodell: n Ziehungen\n"
+    "(1 bis 250) mit der Erfolgswahrscheinlichkeit p, auf dem Bildschirm oder über\n"
+    "lp auf dem Drucker. Ohne Operanden fragt das Programm alles im Dialog ab; mit\n"
+    "N, P und ANZAHL schreibt es den Bericht eines Durchlaufs als Text (oder CSV)\n"
+    "auf die Standardausgabe, ohne Seitenumbruch. Mehr in stichsim(1).\n",
+    options,
+    operands,
+    "  stichsim --seed 7 20 0.5 100                   100 Stichproben, wiederholbar\n"
+    "  stichsim --ho 'p = 0.5' --h1 'p > 0.5' --niveau '5 %' 20 0.5 100\n"
+    "  stichsim --csv --seed 7 20 0.5 1000 > s.csv    die Erfolge als CSV\n"
+    "  stichsim --seed 7                              der Dialog mit Startwert 7\n",
+};
+
+void Stichsim::takeDialogOptions(const common::Arguments& arguments) { seed = arguments.number("seed"); }
+
+int Stichsim::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
+                             std::ostream& err) {
+  const auto& given = arguments.operands();
+  const auto typedN = common::integerOperand(given[0]);
+  if (!typedN || *typedN < smallestN || *typedN > largestN)
+    return common::refuseOperand(err, "stichsim", "N", "eine ganze Zahl von 1 bis 250", given[0]);
+  const auto typedP = common::realOperand(given[1]);
+  if (!typedP || !acceptsP(*typedP))
+    return common::refuseOperand(err, "stichsim", "P", "eine Zahl echt zwischen 0 und 1", given[1]);
+  const auto typedCount = common::integerOperand(given[2]);
+  if (!typedCount || *typedCount < smallestCount || *typedCount > largestCount)
+    return common::refuseOperand(err, "stichsim", "ANZAHL", "eine ganze Zahl von 0 bis 65535", given[2]);
+  n = static_cast<std::uint16_t>(*typedN);
+  p = *typedP;
+  simulationCount = static_cast<std::uint16_t>(*typedCount);
+  takeLabel(arguments, "ho", h0Label);
+  takeLabel(arguments, "h1", h1Label);
+  takeLabel(arguments, "niveau", significanceLabel);
+  takeDialogOptions(arguments);
+  deriveFromParameters();
+  return commandLine.run([this, csv = commandLine.csv()] {
+    if (csv) {
+      csv->row({"nr", "erfolge"});
+      sampleDrawn = [this, csv] {
+        if (runNumber <= simulationCount) csv->row(runNumber, successCount);
+      };
+    }
+    report.bindWithoutPaging();
+    runDetailedSimulations();
+    writeSeparatorLine();
+    runCountOnlySimulations();
+  });
+}
+
+}  // namespace stichsim
