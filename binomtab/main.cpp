@@ -1,4 +1,6 @@
 #include "binomtab/binomtab.h"
 #include "common/program_main.h"
 
-int main(int argc, char** argv) { return common::programMain<binomtab::Binomtab>(argc, argv, binomtab::commandLineSpec); }
+int main(int argc, char** argv) {
+  return common::programMain<binomtab::Binomtab>(argc, argv, binomtab::commandLineSpec);
+}

@@ -12,8 +12,7 @@ constexpr std::array<std::string_view, 1> csvChoices{"de"};
 
 constexpr std::array<common::OptionSpec, 1> options{{
     {"csv", common::OptionSpec::Value::optional, common::OptionSpec::Kind::choice, "de",
-     "CSV statt der Zeilen: x,P mit P als Anteil (nicht in Prozent); =de mit ; und Dezimalkomma", false,
-     csvChoices},
+     "CSV statt der Zeilen: x,P mit P als Anteil (nicht in Prozent); =de mit ; und Dezimalkomma", false, csvChoices},
 }};
 
 struct Operand {
@@ -23,8 +22,7 @@ struct Operand {
 };
 
 constexpr std::array<Operand, 4> operandTable{{
-    {{"N1", "Zahl der mit Mittel A Behandelten, eine ganze Zahl von 0 bis 32767"},
-     "eine ganze Zahl von 0 bis 32767"},
+    {{"N1", "Zahl der mit Mittel A Behandelten, eine ganze Zahl von 0 bis 32767"}, "eine ganze Zahl von 0 bis 32767"},
     {{"N2", "Zahl der mit Mittel B Behandelten, eine ganze Zahl, mindestens W"}, "eine ganze Zahl, mindestens W"},
     {{"W", "Zahl der insgesamt Geheilten, eine ganze Zahl von 0 bis 32767"}, "eine ganze Zahl von 0 bis 32767"},
     {{"GRENZE", "Irrtums- bzw. Sicherheitswahrscheinlichkeit, bis zu der tabelliert wird (höchstens 1)"},

@@ -137,8 +137,8 @@ TEST(CommandLine, CsvHasEveryComputedRowAndAgreesWithTheTable) {
         EXPECT_TRUE(row.b < 0.00005L && row.f < 0.00005L) << c.what << " k = " << row.k << ": left out";
         continue;
       }
-      const std::string expected = std::to_string(row.k) + " " + common::toUtf8(common::realToText(row.b, 0, 4)) +
-                                   " " + common::toUtf8(common::realToText(row.f, 0, 4));
+      const std::string expected = std::to_string(row.k) + " " + common::toUtf8(common::realToText(row.b, 0, 4)) + " " +
+                                   common::toUtf8(common::realToText(row.f, 0, 4));
       EXPECT_EQ(shown->second, expected) << c.what;
     }
   }
@@ -198,7 +198,7 @@ TEST(CommandLine, RefusedOperandsNameTheOperandAndItsRange) {
 }
 
 TEST(CommandLine, WrongOperandCountsGiveTheUsageLine) {
-  for (const auto& args : {std::vector<const char*>{"20"}, {"20", "0.5", "7", 0}, {"--csv", "20"}}) {
+  for (const auto& args : {std::vector<const char*>{"20"}, {"20", "0.5", "7"}, {"--csv", "20"}}) {
     const auto run = runCommandLine<Binomtab>(commandLineSpec, args);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err, common::usageLine(commandLineSpec));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 #include <vector>
 
@@ -55,6 +56,113 @@ TEST(Arguments, AnythingElseIsRefusedWithOneLine) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_NE(o.err.find(args[0]), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace common
+
+namespace common {
+namespace {
+
+constexpr std::array<std::string_view, 1> dialects{"de"};
+constexpr std::array<OptionSpec, 3> probeOptions{{
+    {"csv", OptionSpec::Value::optional, OptionSpec::Kind::choice, "de", "CSV", false, dialects},
+    {"seed", OptionSpec::Value::required, OptionSpec::Kind::unsigned64, "S", "Startwert", true},
+    {"ho", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "Hypothese"},
+}};
+constexpr std::array<OperandSpec, 2> probeOperands{{{"N", "Anzahl"}, {"P", "Wahrscheinlichkeit"}}};
+const CommandLineSpec probe{"probe", "Probe.\n", probeOptions, probeOperands, "  probe 20 0.5\n"};
+
+struct Parsed {
+  std::optional<int> code;
+  Arguments arguments;
+  std::string out, err;
+};
+
+Parsed parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "probe");
+  std::ostringstream out, err;
+  ParsedArguments p = parseArguments(static_cast<int>(args.size()), args.data(), probe, out, err);
+  return {p.exitCode, std::move(p.arguments), out.str(), err.str()};
+}
+
+TEST(GnuArguments, OptionsAndOperandsInAnyOrder) {
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<std::string_view> operands;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string_view> csv, ho;
+  };
+  const Case cases[] = {
+      {{"20", "0.5"}, {"20", "0.5"}, {}, {}, {}},
+      {{"--seed", "7", "20", "0.5"}, {"20", "0.5"}, 7, {}, {}},
+      {{"20", "--seed=7", "0.5", "--csv"}, {"20", "0.5"}, 7, "", {}},
+      {{"--csv=de", "--seed", "1", "--seed", "18446744073709551615", "20", "0.5"},
+       {"20", "0.5"},
+       18446744073709551615ULL,
+       "de",
+       {}},
+      // A negative number is an operand; after "--" everything is.
+      {{"-5", "-.5"}, {"-5", "-.5"}, {}, {}, {}},
+      {{"--ho", "--csv", "--", "--seed", "-x"}, {"--seed", "-x"}, {}, {}, "--csv"},
+      {{"--ho=", "1", "2"}, {"1", "2"}, {}, {}, ""},
+      {{"--seed", "7"}, {}, 7, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse(c.args);
+    ASSERT_FALSE(p.code.has_value()) << p.err;
+    EXPECT_EQ(p.arguments.operands(), c.operands);
+    EXPECT_EQ(p.arguments.number("seed"), c.seed);
+    EXPECT_EQ(p.arguments.value("csv"), c.csv);
+    EXPECT_EQ(p.arguments.value("ho"), c.ho);
+    EXPECT_EQ(p.arguments.commandLineMode(), !c.operands.empty());
+  }
+}
+
+TEST(GnuArguments, RefusalsTakeOneLineAndExitTwo) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"--sed", "7"}, "probe: unbekannte Option \"--sed\" (Hilfe mit --help)\n"},
+      {{"-s", "20", "0.5"}, "probe: unbekannte Option \"-s\" (Hilfe mit --help)\n"},
+      {{"20", "0.5", "--seed"}, "probe: --seed braucht einen Wert S (Hilfe mit --help)\n"},
+      {{"--seed", "x", "20", "0.5"},
+       "probe: --seed braucht eine ganze Zahl von 0 bis 18446744073709551615, nicht \"x\" (Hilfe mit --help)\n"},
+      {{"--csv=en", "20", "0.5"}, "probe: unbekannter Wert \"en\" für --csv (Hilfe mit --help)\n"},
+      {{"--csv=", "20", "0.5"}, "probe: unbekannter Wert \"\" für --csv (Hilfe mit --help)\n"},
+      {{"--ho"}, "probe: --ho braucht einen Wert TEXT (Hilfe mit --help)\n"},
+      {{"--csv"}, "probe: --csv gilt nur zusammen mit den Operanden (Hilfe mit --help)\n"},
+      {{"20", "0.5", "--help"}, "probe: --help steht allein (Hilfe mit --help)\n"},
+      {{"20"},
+       "Aufruf: probe [--csv[=de]] [--seed S] [--ho TEXT] N P   (ohne Operanden: der Dialog; Hilfe mit --help)\n"},
+      {{"1", "2", "3"},
+       "Aufruf: probe [--csv[=de]] [--seed S] [--ho TEXT] N P   (ohne Operanden: der Dialog; Hilfe mit --help)\n"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse(c.args);
+    EXPECT_EQ(p.code, 2) << c.err;
+    EXPECT_EQ(p.err, c.err);
+    EXPECT_EQ(p.out, "");
+  }
+}
+
+TEST(GnuArguments, HelpListsEveryOptionAndOperand) {
+  const Parsed p = parse({"--help"});
+  EXPECT_EQ(p.code, 0);
+  for (const char* line :
+       {"\n  --csv[=de]        CSV\n", "\n  --seed S          Startwert\n", "\n  --ho TEXT         Hypothese\n",
+        "\n  N                 Anzahl\n", "\n  P                 Wahrscheinlichkeit\n", "\n  --help            ",
+        "\n  --version         ", "\n  --                ", "Beispiele:\n  probe 20 0.5\n"})
+    EXPECT_NE(p.out.find(line), std::string::npos) << line;
+}
+
+TEST(GnuArguments, HelpThatCannotBeWrittenIsNoSuccess) {
+  const char* const args[] = {"probe", "--help"};
+  std::ostringstream err;
+  std::ostream broken(nullptr);  // every write fails
+  EXPECT_NE(parseArguments(2, args, probe, broken, err).exitCode, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/command_line_run.h"
 #include "common/testing/test_console.h"
 
 namespace heiltest {
@@ -96,6 +97,24 @@ TEST_P(Tabulation, WritesTheLinesUpToTheEndTest) {
   const auto& c = GetParam();
   ASSERT_EQ(run(input(c.bound, c.n1, c.n2, c.w)), 0);
   EXPECT_EQ(resultLines(), c.lines);
+}
+
+Lines linesOf(const std::string& text) {
+  Lines lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "the output ends with a line end";
+  return lines;
+}
+
+// heiltest N1 N2 W GRENZE writes the lines of the dialog and nothing else.
+TEST_P(Tabulation, TheCommandLineWritesTheSameLinesAlone) {
+  const auto& c = GetParam();
+  const auto run = common::testing::runCommandLine<Heiltest>(commandLineSpec, {c.n1, c.n2, c.w, c.bound});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(linesOf(run.out), c.lines);
 }
 
 const Lines hundredTwice = {"P(X <=  0) = 100.00%", "P(X <=  1) = 100.00%"};
@@ -302,6 +321,15 @@ TEST_P(Refusal, NamesTheConditionWaitsForAKeyAndAsksAgain) {
   EXPECT_EQ(console_->keys.remaining(), 0u);
 }
 
+// The same data on the command line: the reason on stderr, exit code 2.
+TEST_P(Refusal, TheCommandLineGivesTheReasonAndExitCodeTwo) {
+  const auto& c = GetParam();
+  const auto run = common::testing::runCommandLine<Heiltest>(commandLineSpec, {c.n1, c.n2, c.w, c.bound});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, std::string("heiltest: ") + c.condition + "\n");
+  EXPECT_EQ(run.out, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Conditions, Refusal,
     ::testing::Values(
@@ -405,6 +433,59 @@ TEST(HeiltestSweep, SmallDataSetsMatchTheExactDistribution) {
         }
       }
   EXPECT_GT(checked, 4000);
+}
+
+TEST(HeiltestCommandLine, MalformedOperandsAreNamedWithTheirRange) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"zehn", "12", "8", "0.05"}, "heiltest: N1 muß eine ganze Zahl von 0 bis 32767 sein, nicht \"zehn\".\n"},
+      {{"10", "12x", "8", "0.05"}, "heiltest: N2 muß eine ganze Zahl, mindestens W sein, nicht \"12x\".\n"},
+      {{"10", "12", "", "0.05"}, "heiltest: W muß eine ganze Zahl von 0 bis 32767 sein, nicht \"\".\n"},
+      {{"10", "12", "8", "5%"}, "heiltest: GRENZE muß eine Zahl bis höchstens 1 sein, nicht \"5%\".\n"},
+      {{"1E99", "12", "8", "0.05"}, "heiltest: N1 muß eine ganze Zahl von 0 bis 32767 sein, nicht \"1E99\".\n"},
+  };
+  for (const Case& c : cases) {
+    const auto run = common::testing::runCommandLine<Heiltest>(commandLineSpec, c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+  // Any real notation, as in the dialog.
+  EXPECT_EQ(common::testing::runCommandLine<Heiltest>(commandLineSpec, {"1.0E1", "12.0", "8", "5E-2"}).out,
+            "P(X <=  0) =  0.15%\nP(X <=  1) =  2.63%\nP(X <=  2) = 15.63%\n");
+  const auto count = common::testing::runCommandLine<Heiltest>(commandLineSpec, {"10", "12", "8"});
+  EXPECT_EQ(count.code, 2);
+  EXPECT_EQ(count.err, common::usageLine(commandLineSpec));
+}
+
+// x,P for each result line, P the cumulative probability as a fraction:
+// rounded to percent with two decimals it gives the line's value.
+TEST(HeiltestCommandLine, CsvRowsCarryTheFractionOfEachLine) {
+  const auto text = common::testing::runCommandLine<Heiltest>(commandLineSpec, {"500", "500", "500", "0.05"});
+  const auto csv = common::testing::runCommandLine<Heiltest>(commandLineSpec, {"--csv", "500", "500", "500", "0.05"});
+  ASSERT_EQ(csv.code, 0);
+  const Lines lines = linesOf(text.out);
+  Lines rows = linesOf(csv.out);
+  ASSERT_EQ(rows.size(), lines.size() + 1);
+  EXPECT_EQ(rows[0], "x,P\r");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& row = rows[i + 1];
+    ASSERT_EQ(row.back(), '\r');
+    const auto comma = row.find(',');
+    const long double fraction = std::stold(row.substr(comma + 1));
+    const std::string x = row.substr(0, comma);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "P(X <= %2s) = %5.2f%%", x.c_str(),
+                  std::round(static_cast<double>(fraction) * 10000) / 100);
+    EXPECT_EQ(lines[i], expected);
+  }
+  EXPECT_EQ(rows[1], "219,5.612441710E-05\r");
+  const auto german =
+      common::testing::runCommandLine<Heiltest>(commandLineSpec, {"--csv=de", "500", "500", "500", "0.05"});
+  EXPECT_EQ(linesOf(german.out)[1], "219;5,612441710E-05\r");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
+#include "common/testing/command_line_run.h"
 #include "stichsim/tests/harness.h"
 
 namespace stichsim::testing {
@@ -111,6 +113,20 @@ TEST(Draw, SuccessCountsFollowTheBinomialDistribution) {
     EXPECT_GT(pValue, 0.01) << "n = " << c.n << ", p = " << c.p;
     RecordProperty("pValue_n" + std::to_string(c.n), std::to_string(pValue));
   }
+}
+
+// The command line's samples from a seed pass the same test.
+TEST(Draw, SeededCommandLineCountsFollowTheBinomialDistribution) {
+  const auto run =
+      common::testing::runCommandLine<Stichsim>(commandLineSpec, {"--csv", "--seed", "7", "20", "0.5", "10000"});
+  ASSERT_EQ(run.code, 0);
+  std::vector<int> counts;
+  std::istringstream rows(run.out);
+  std::string row;
+  std::getline(rows, row);
+  while (std::getline(rows, row)) counts.push_back(std::stoi(row.substr(row.find(',') + 1)));
+  ASSERT_EQ(counts.size(), 10000u);
+  EXPECT_GT(chiSquarePValue(counts, 20, 0.5), 0.01);
 }
 
 // The draw from 0..n-1 against n p succeeded with chance ceil(n p) / n:

@@ -1,0 +1,65 @@
+#!/bin/sh
+# The command-line modes of the built programs as a script calls them:
+# output on stdout, messages on stderr, exit codes; a write that fails is
+# never exit 0.
+# Usage: command_line.sh STICHSIM BINOMTAB HEILTEST
+set -u
+stichsim=$1 binomtab=$2 heiltest=$3
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect CODE STDOUT-PATTERN STDERR-PATTERN -- COMMAND...: an empty pattern
+# means the stream must be empty.
+expect() {
+  code=$1 out=$2 err=$3
+  shift 4
+  "$@" >"$dir/out" 2>"$dir/err" </dev/null
+  rc=$?
+  [ "$rc" -eq "$code" ] || fail "$*: exit $rc, expected $code"
+  if [ -z "$out" ]; then
+    [ -s "$dir/out" ] && fail "$*: output on stdout"
+  else
+    grep -q -- "$out" "$dir/out" || fail "$*: stdout lacks '$out'"
+  fi
+  if [ -z "$err" ]; then
+    [ -s "$dir/err" ] && fail "$*: output on stderr: $(cat "$dir/err")"
+  else
+    grep -q -- "$err" "$dir/err" || fail "$*: stderr lacks '$err': $(cat "$dir/err")"
+    [ "$(wc -l <"$dir/err")" -eq 1 ] || fail "$*: more than one line on stderr"
+  fi
+}
+
+expect 0 'P(X <=  2) = 15.63%' '' -- "$heiltest" 10 12 8 0.05
+[ "$(wc -l <"$dir/out")" -eq 3 ] || fail "heiltest 10 12 8 0.05: not three lines"
+expect 2 '' 'Es muß N2 >= W sein.' -- "$heiltest" 10 7 8 0.05
+expect 2 '' 'N muß eine ganze Zahl von 1 bis 65534 sein, nicht "70000".' -- "$binomtab" 70000 0.5
+expect 2 '' '^Aufruf: binomtab' -- "$binomtab" 20
+expect 2 '' 'ANZAHL muß' -- "$stichsim" 20 0.5 x
+expect 0 '^k,B,F' '' -- "$binomtab" --csv 20 0.5
+expect 0 '^nr;erfolge' '' -- "$stichsim" --csv=de --seed 7 20 0.5 10
+
+# The same seed, the same output, byte for byte.
+"$stichsim" 20 0.5 100 --seed 7 >"$dir/a" && "$stichsim" 20 0.5 100 --seed 7 >"$dir/b" &&
+  cmp -s "$dir/a" "$dir/b" || fail "stichsim --seed 7 does not repeat"
+
+# A full device: the runtime error stop's line on stderr, its code.
+if [ -w /dev/full ]; then
+  for run in "$binomtab 20 0.5" "$binomtab --csv 65534 0.5" "$heiltest 32767 32767 32767 1" \
+    "$stichsim --seed 7 20 0.5 100" "$stichsim --csv 20 0.5 10" "$binomtab --help"; do
+    # shellcheck disable=SC2086
+    $run >/dev/full 2>"$dir/err"
+    rc=$?
+    [ "$rc" -ne 0 ] || fail "$run > /dev/full: exit 0"
+  done
+  "$binomtab" 20 0.5 >/dev/full 2>"$dir/err"
+  grep -q '^Runtime error 028 at ' "$dir/err" || fail "binomtab > /dev/full: no runtime error line: $(cat "$dir/err")"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all command-line checks passed"

@@ -1,0 +1,105 @@
+#include "common/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace common {
+namespace {
+
+TEST(SignificantDigits, TenDigitsFixedOrWithExponent) {
+  struct Case {
+    long double value;
+    const char* point;
+    const char* comma;
+  };
+  const Case cases[] = {
+      {0.5L, "0.5000000000", "0,5000000000"},
+      {1, "1.000000000", "1,000000000"},
+      {0, "0.000000000", "0,000000000"},
+      {0.0001811981201171875L, "0.0001811981201", "0,0001811981201"},
+      {0.00001907348633L, "1.907348633E-05", "1,907348633E-05"},
+      {9.5367431640625e-7L, "9.536743164E-07", "9,536743164E-07"},
+      {3.96e-615L, "3.960000000E-615", "3,960000000E-615"},
+      {0.99999999999L, "1.000000000", "1,000000000"},
+      {1234567890123.0L, "1.234567890E+12", "1,234567890E+12"},
+      {123.456L, "123.4560000", "123,4560000"},
+      {-0.25L, "-0.2500000000", "-0,2500000000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(significantDigits(c.value, 10, '.'), c.point);
+    EXPECT_EQ(significantDigits(c.value, 10, ','), c.comma);
+  }
+}
+
+TEST(Csv, RecordsEndWithCrLfInBothDialects) {
+  StringSink standard, german;
+  CsvWriter a(standard, CsvWriter::Dialect::standard), b(german, CsvWriter::Dialect::german);
+  for (CsvWriter* w : {&a, &b}) {
+    w->row({"k", "B", "F"});
+    w->row(3, {0.125L, 1.0L});
+    w->row(4, std::int64_t{17});
+  }
+  EXPECT_EQ(standard.text, "k,B,F\r\n3,0.1250000000,1.000000000\r\n4,17\r\n");
+  EXPECT_EQ(german.text, "k;B;F\r\n3;0,1250000000;1,000000000\r\n4;17\r\n");
+}
+
+TEST(PlainTextPrinter, LineEndsBecomeLfAndALoneCrStays) {
+  StringSink sink;
+  PlainTextPrinter printer(sink);
+  auto job = printer.open();
+  job->write("a\r\nb\r");
+  job->write("\nc\rd\r");
+  job->close();
+  EXPECT_EQ(sink.text, "a\nb\nc\rd\r");
+}
+
+// A sink whose device has gone: every flush fails with ENOSPC.
+class FullSink : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { held += bytes.size(); }
+  void flush() override {
+    if (held > 0) throw RuntimeError(28, ErrorPlace::outputWrite);
+  }
+  std::size_t held = 0;
+};
+
+TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
+  for (const bool csv : {false, true}) {
+    FullSink sink;
+    std::ostringstream err;
+    CommandLineConsole commandLine(sink, err, csv ? std::optional(CsvWriter::Dialect::standard) : std::nullopt);
+    TextChannel report;
+    const int code = commandLine.run([&] {
+      Console& c = commandLine.console();
+      c.bindToPrinter(report);
+      c.openForWriting(report);
+      c.writeString(report, U"Zeile");
+      c.writeLineEnd(report);
+      if (commandLine.csv()) commandLine.csv()->row({"x"});
+    });
+    EXPECT_EQ(code, 28);
+    EXPECT_EQ(err.str(), "Runtime error 028 at 0005:0001.\n");
+  }
+}
+
+TEST(CommandLineConsole, ABodyThatEndsIsExitZeroWithEverythingWritten) {
+  StringSink sink;
+  std::ostringstream err;
+  CommandLineConsole commandLine(sink, err, std::nullopt);
+  TextChannel report;
+  EXPECT_EQ(commandLine.run([&] {
+    Console& c = commandLine.console();
+    c.bindToPrinter(report);
+    c.openForWriting(report);
+    c.writeString(report, U"Grüße");
+    c.writeLineEnd(report);
+    c.write(U"nur auf dem Bildschirm");
+  }),
+            0);
+  EXPECT_EQ(sink.text, "Grüße\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+}  // namespace
+}  // namespace common

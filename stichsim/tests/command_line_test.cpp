@@ -1,0 +1,158 @@
+// stichsim N P ANZAHL: the printed report of one run, repeatable from a
+// seed, and the successes as CSV.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/testing/command_line_run.h"
+#include "stichsim/tests/harness.h"
+
+namespace stichsim::testing {
+namespace {
+
+using common::testing::runCommandLine;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "the output ends with a line end";
+  return lines;
+}
+
+// The successes of samples 1, 2, 3, ... as the report shows them.
+std::vector<int> successesOf(const std::vector<std::string>& lines) {
+  std::vector<int> successes;
+  const std::string detailed = "    Anzahl Erfolge (=1) : ";
+  for (const std::string& line : lines) {
+    if (line.rfind(detailed, 0) == 0) successes.push_back(std::stoi(line.substr(detailed.size())));
+    if (isCountLine(line))
+      for (int k : countsOf(line)) successes.push_back(k);
+  }
+  return successes;
+}
+
+TEST(CommandLine, TheSameSeedGivesTheSameReportAnotherSeedOtherSamples) {
+  const auto first = runCommandLine<Stichsim>(commandLineSpec, {"20", "0.5", "100", "--seed", "7"});
+  const auto again = runCommandLine<Stichsim>(commandLineSpec, {"--seed=7", "20", "0.5", "100"});
+  const auto other = runCommandLine<Stichsim>(commandLineSpec, {"20", "0.5", "100", "--seed", "8"});
+  ASSERT_EQ(first.code, 0);
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.out, again.out);
+  const std::vector<int> samples = successesOf(linesOf(first.out));
+  ASSERT_EQ(samples.size(), 100u);
+  EXPECT_NE(successesOf(linesOf(other.out)), samples);
+  // The phases draw from different streams: the counts do not repeat the
+  // detailed samples.
+  EXPECT_NE(std::vector<int>(samples.begin() + 2, samples.begin() + 22),
+            std::vector<int>(samples.begin(), samples.begin() + 20));
+  // Without a seed two runs differ.
+  EXPECT_NE(runCommandLine<Stichsim>(commandLineSpec, {"20", "0.5", "100"}).out,
+            runCommandLine<Stichsim>(commandLineSpec, {"20", "0.5", "100"}).out);
+}
+
+// The seed fixes the samples for every machine: xoshiro256** on 64-bit
+// integers and a uniform real that is exact in the extended real.
+TEST(CommandLine, SeedSevenGivesTheseSamples) {
+  const auto run = runCommandLine<Stichsim>(commandLineSpec, {"--seed", "7", "20", "0.5", "4"});
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_GE(lines.size(), 13u);
+  EXPECT_EQ(lines[6], "01110000001010101001");
+  EXPECT_EQ(lines[10], "00100111011010011011");
+  EXPECT_EQ(lines.back(), "11, 14, ");
+}
+
+// With --seed the dialog prints the very report of the command line: the
+// same header, the same two detailed samples, the same counts.
+TEST(CommandLine, TheDialogWithTheSeedPrintsTheSameReport) {
+  const char* const args[] = {"stichsim", "--seed", "7"};
+  std::ostringstream out, err;
+  const common::ParsedArguments parsed = common::parseArguments(3, args, commandLineSpec, out, err);
+  ASSERT_FALSE(parsed.exitCode.has_value());
+  ASSERT_FALSE(parsed.arguments.commandLineMode());
+  Harness h(dialogKeys("20", "0.5", "100", "D", "p = 0.5", "p > 0.5", "5 %") + "n");
+  h.program.takeDialogOptions(parsed.arguments);
+  ASSERT_EQ(h.run(), 0);
+  std::string printed;
+  for (const std::string& line : printedLines(h.printed())) printed += line + "\n";
+
+  const auto run = runCommandLine<Stichsim>(
+      commandLineSpec, {"--ho", "p = 0.5", "--h1", "p > 0.5", "--niveau", "5 %", "--seed", "7", "20", "0.5", "100"});
+  EXPECT_EQ(run.out, printed);
+}
+
+TEST(CommandLine, ReportHasOneHeaderAndLinesCutAtThePrinterWidth) {
+  const auto run = runCommandLine<Stichsim>(
+      commandLineSpec, {"--ho", "eine lange Hypothese", "--h1", "p\t> 0.5", "250", "0.5", "3000", "--seed", "1"});
+  ASSERT_EQ(run.code, 0);
+  const std::vector<std::string> lines = linesOf(run.out);
+  EXPECT_EQ(lines[0], "                   H y p o t h e s e n t e s t ");
+  // Labels as the dialog takes them: the first 10 printable characters.
+  EXPECT_EQ(lines[1], "                   Ho: eine lange    H1: p> 0.5    Signifikanzniveau: ");
+  EXPECT_EQ(lines[3], "    3000 Stichproben-Simulationen für n =   250 und \"wahres\" p = 0.5000");
+  int headers = 0;
+  std::size_t countLines = 0;
+  for (const std::string& line : lines) {
+    headers += line == lines[0];
+    if (isCountLine(line)) {
+      ++countLines;
+      EXPECT_LE(line.size(), 71u) << line;
+      if (&line != &lines.back()) {
+        EXPECT_GE(line.size(), 67u) << line;
+      }
+    }
+  }
+  EXPECT_EQ(headers, 1);
+  EXPECT_GT(countLines, 55u) << "more than a printer page, without a break";
+  EXPECT_EQ(successesOf(lines).size(), 3000u);
+  EXPECT_EQ(run.out.find('\r'), std::string::npos);
+}
+
+TEST(CommandLine, CsvHasOneRowPerSample) {
+  for (const char* count : {"0", "1", "2", "3", "500"}) {
+    const auto text = runCommandLine<Stichsim>(commandLineSpec, {"--seed", "3", "30", "0.2", count});
+    const auto csv = runCommandLine<Stichsim>(commandLineSpec, {"--seed", "3", "--csv", "30", "0.2", count});
+    ASSERT_EQ(csv.code, 0);
+    const std::vector<std::string> rows = linesOf(csv.out);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(std::stoi(count)) + 1) << count;
+    EXPECT_EQ(rows[0], "nr,erfolge\r");
+    std::vector<int> successes = successesOf(linesOf(text.out));
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i], std::to_string(i) + "," + std::to_string(successes[i - 1]) + "\r");
+  }
+  const auto german = runCommandLine<Stichsim>(commandLineSpec, {"--csv=de", "--seed", "3", "30", "0.2", "2"});
+  EXPECT_EQ(linesOf(german.out)[0], "nr;erfolge\r");
+}
+
+TEST(CommandLine, RefusedOperandsNameTheOperandAndItsRange) {
+  struct Refusal {
+    std::vector<const char*> args;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {{"0", "0.5", "10"}, "stichsim: N muß eine ganze Zahl von 1 bis 250 sein, nicht \"0\".\n"},
+      {{"251", "0.5", "10"}, "stichsim: N muß eine ganze Zahl von 1 bis 250 sein, nicht \"251\".\n"},
+      {{"20", "1.5", "10"}, "stichsim: P muß eine Zahl echt zwischen 0 und 1 sein, nicht \"1.5\".\n"},
+      {{"20", "-0.5", "10"}, "stichsim: P muß eine Zahl echt zwischen 0 und 1 sein, nicht \"-0.5\".\n"},
+      {{"20", "0.5", "65536"}, "stichsim: ANZAHL muß eine ganze Zahl von 0 bis 65535 sein, nicht \"65536\".\n"},
+      {{"20", "0.5", "-1"}, "stichsim: ANZAHL muß eine ganze Zahl von 0 bis 65535 sein, nicht \"-1\".\n"},
+      {{"20", "0.5", "viele"}, "stichsim: ANZAHL muß eine ganze Zahl von 0 bis 65535 sein, nicht \"viele\".\n"},
+      {{"--seed", "-1", "20", "0.5", "10"},
+       "stichsim: --seed braucht eine ganze Zahl von 0 bis 18446744073709551615, nicht \"-1\" (Hilfe mit --help)\n"},
+      {{"--seed=18446744073709551616", "20", "0.5", "10"},
+       "stichsim: --seed braucht eine ganze Zahl von 0 bis 18446744073709551615, nicht \"18446744073709551616\" "
+       "(Hilfe mit --help)\n"},
+  };
+  for (const Refusal& r : refusals) {
+    const auto run = runCommandLine<Stichsim>(commandLineSpec, r.args);
+    EXPECT_EQ(run.code, 2) << r.message;
+    EXPECT_EQ(run.err, r.message);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(runCommandLine<Stichsim>(commandLineSpec, {"--seed=18446744073709551615", "1", "0.5", "3"}).code, 0);
+}
+
+}  // namespace
+}  // namespace stichsim::testing
