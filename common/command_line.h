@@ -51,6 +51,7 @@ class PlainTextPrinter : public Printer {
 class DiscardingPrinter : public Printer {
  public:
   std::unique_ptr<PrintJob> open() override;
+  bool discards() const override { return true; }
 };
 
 // RFC 4180 CSV: a header row, then records, each ended by CR LF. `german`

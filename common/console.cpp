@@ -322,9 +322,13 @@ void Console::writeString(TextChannel& out, TextView s, int width) {
 
 void Console::writeChar(TextChannel& out, char32_t letter, int width) { writeString(out, TextView(&letter, 1), width); }
 
-void Console::writeInteger(TextChannel& out, std::int64_t n, int width) { emit(out, integerToText(n, width)); }
+void Console::writeInteger(TextChannel& out, std::int64_t n, int width) {
+  if (discarded(out)) return;
+  emit(out, integerToText(n, width));
+}
 
 void Console::writeReal(TextChannel& out, Extended x, int width, int decimals) {
+  if (discarded(out)) return;
   emit(out, realToText(x, width, decimals));
 }
 

@@ -139,6 +139,10 @@ class Console {
   void readLine();
   Text readNumberToken();
   void emit(TextChannel& out, TextView s);
+  // An open channel to a printer that drops everything.
+  bool discarded(const TextChannel& out) const {
+    return out.open_ && out.binding_ == TextChannel::Binding::printer && printer_.discards();
+  }
   bool closePrintJob();
   void stopWithError(const RuntimeError& error);
   void writeErrorLine(const RuntimeError& error);
