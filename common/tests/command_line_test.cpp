@@ -59,7 +59,7 @@ class FullSink : public ByteSink {
  public:
   void write(std::string_view bytes) override { held += bytes.size(); }
   void flush() override {
-    if (held > 0) throw RuntimeError(28, ErrorPlace::outputWrite);
+    if (held > 0) throw RuntimeError(28, ErrorPlace::standardOutput);
   }
   std::size_t held = 0;
 };
@@ -79,7 +79,7 @@ TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
       if (commandLine.csv()) commandLine.csv()->row({"x"});
     });
     EXPECT_EQ(code, 28);
-    EXPECT_EQ(err.str(), "Runtime error 028 at 0005:0001.\n");
+    EXPECT_EQ(err.str(), "Runtime error 028 at 0002:0005.\n");
   }
 }
 
