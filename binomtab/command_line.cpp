@@ -7,11 +7,8 @@
 namespace binomtab {
 namespace {
 
-constexpr std::array<std::string_view, 1> csvChoices{"de"};
-
 constexpr std::array<common::OptionSpec, 1> options{{
-    {"csv", common::OptionSpec::Value::optional, common::OptionSpec::Kind::choice, "de",
-     "CSV statt der Tabelle: k,B,F für jedes berechnete k; =de mit ; und Dezimalkomma", false, csvChoices},
+    common::csvOption("CSV statt der Tabelle: k,B,F für jedes berechnete k; =de mit ; und Dezimalkomma"),
 }};
 
 constexpr std::array<common::OperandSpec, 2> operands{{

@@ -4,6 +4,7 @@
 // run with the runtime error stop, whose line goes to standard error.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -83,6 +84,12 @@ class CsvWriter {
 // magnitudes from 1E-4 to below 10^significant, otherwise one digit before
 // the mark and an exponent ("1.234567890E-615").
 std::string significantDigits(long double value, int significant, char decimalMark);
+
+// The option --csv[=de] of each program, with its line of --help.
+inline constexpr std::array<std::string_view, 1> csvDialectNames{"de"};
+constexpr OptionSpec csvOption(std::string_view help) {
+  return {"csv", OptionSpec::Value::optional, OptionSpec::Kind::choice, "de", help, false, csvDialectNames};
+}
 
 // The dialect asked for by --csv (standard) or --csv=de (german); empty
 // without --csv.

@@ -8,11 +8,8 @@
 namespace heiltest {
 namespace {
 
-constexpr std::array<std::string_view, 1> csvChoices{"de"};
-
 constexpr std::array<common::OptionSpec, 1> options{{
-    {"csv", common::OptionSpec::Value::optional, common::OptionSpec::Kind::choice, "de",
-     "CSV statt der Zeilen: x,P mit P als Anteil (nicht in Prozent); =de mit ; und Dezimalkomma", false, csvChoices},
+    common::csvOption("CSV statt der Zeilen: x,P mit P als Anteil (nicht in Prozent); =de mit ; und Dezimalkomma"),
 }};
 
 struct Operand {

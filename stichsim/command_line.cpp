@@ -9,13 +9,10 @@ namespace {
 
 using common::OptionSpec;
 
-constexpr std::array<std::string_view, 1> csvChoices{"de"};
-
 constexpr std::array<OptionSpec, 5> options{{
     {"seed", OptionSpec::Value::required, OptionSpec::Kind::unsigned64, "S",
      "Startwert des Zufallsgenerators (0 bis 2^64-1): gleicher Startwert, gleiche Stichproben; auch im Dialog", true},
-    {"csv", OptionSpec::Value::optional, OptionSpec::Kind::choice, "de",
-     "CSV statt des Berichts: nr,erfolge für jede Stichprobe; =de mit ;", false, csvChoices},
+    common::csvOption("CSV statt des Berichts: nr,erfolge für jede Stichprobe; =de mit ;"),
     {"ho", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Nullhypothese Ho (bis 10 Zeichen)"},
     {"h1", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Alternative H1 (bis 10 Zeichen)"},
     {"niveau", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "das Signifikanzniveau (bis 10 Zeichen)"},
