@@ -8,12 +8,12 @@ namespace binomtab {
 namespace {
 
 constexpr std::array<common::OptionSpec, 1> options{{
-    common::csvOption("CSV statt der Tabelle: k,B,F für jedes berechnete k; =de mit ; und Dezimalkomma"),
+    common::csvOption("CSV: k,B,F für jedes berechnete k; =de mit ; und Komma"),
 }};
 
 constexpr std::array<common::OperandSpec, 2> operands{{
     {"N", "Anzahl der Versuche, eine ganze Zahl von 1 bis 65534"},
-    {"P", "Erfolgswahrscheinlichkeit, echt zwischen 0 und 1 (mit Dezimalpunkt)"},
+    {"P", "Erfolgswahrscheinlichkeit, echt zwischen 0 und 1"},
 }};
 
 }  // namespace

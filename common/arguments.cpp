@@ -77,12 +77,16 @@ std::optional<std::uint64_t> Arguments::number(std::string_view option) const {
 std::string usageLine(const CommandLineSpec& spec) {
   std::string line = "Aufruf: ";
   line += spec.program;
-  for (const OptionSpec& o : spec.options) line += " [" + optionForm(o) + "]";
-  for (const OperandSpec& operand : spec.operands) {
-    line += ' ';
-    line += operand.name;
+  if (!spec.options.empty()) line += " [OPTION]...";
+  // Without its operands the program runs its dialog.
+  if (!spec.operands.empty()) {
+    line += " [";
+    for (const OperandSpec& operand : spec.operands) {
+      if (&operand != &spec.operands.front()) line += ' ';
+      line += operand.name;
+    }
+    line += ']';
   }
-  if (!spec.operands.empty()) line += "   (ohne Operanden: der Dialog; Hilfe mit --help)";
   line += '\n';
   return line;
 }

@@ -91,7 +91,7 @@ struct ParsedArguments {
 ParsedArguments parseArguments(int argc, const char* const* argv, const CommandLineSpec& spec, std::ostream& out,
                                std::ostream& err);
 
-// "Aufruf: binomtab [--csv[=de]] N P" followed by a line end.
+// "Aufruf: binomtab [OPTION]... [N P]" followed by a line end.
 std::string usageLine(const CommandLineSpec& spec);
 // The whole text of --help: the usage line, what the program does, every
 // operand and option, examples, where to read more.

@@ -145,15 +145,22 @@ class CommandLineConsole::QuietTerminal : public Terminal {
   std::ostream& err_;
 };
 
+// A run without a dialog reads no key; one that tried would find the
+// input at its end.
+class CommandLineConsole::NoKeys : public KeySource {
+ public:
+  Key next() override { return Key::endOfInput(); }
+};
+
 CommandLineConsole::CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv)
-    : out_(out), terminal_(std::make_unique<QuietTerminal>(err)) {
+    : out_(out), terminal_(std::make_unique<QuietTerminal>(err)), keys_(std::make_unique<NoKeys>()) {
   if (csv) {
     printer_ = std::make_unique<DiscardingPrinter>();
     csv_.emplace(out, *csv);
   } else {
     printer_ = std::make_unique<PlainTextPrinter>(out);
   }
-  console_ = std::make_unique<Console>(keys_, *terminal_, *printer_);
+  console_ = std::make_unique<Console>(*keys_, *terminal_, *printer_);
   console_->setNoticeSink([&err](const std::string& notices) { err << notices << std::flush; });
 }
 

@@ -124,9 +124,10 @@ class CommandLineConsole {
 
  private:
   class QuietTerminal;
+  class NoKeys;
   ByteSink& out_;
   std::unique_ptr<QuietTerminal> terminal_;
-  ScriptedKeys keys_;
+  std::unique_ptr<NoKeys> keys_;
   std::unique_ptr<Printer> printer_;
   std::optional<CsvWriter> csv_;
   std::unique_ptr<Console> console_;

@@ -9,7 +9,7 @@ namespace heiltest {
 namespace {
 
 constexpr std::array<common::OptionSpec, 1> options{{
-    common::csvOption("CSV statt der Zeilen: x,P mit P als Anteil (nicht in Prozent); =de mit ; und Dezimalkomma"),
+    common::csvOption("CSV: x,P mit P als Anteil statt Prozent; =de mit ;"),
 }};
 
 struct Operand {
@@ -19,11 +19,10 @@ struct Operand {
 };
 
 constexpr std::array<Operand, 4> operandTable{{
-    {{"N1", "Zahl der mit Mittel A Behandelten, eine ganze Zahl von 0 bis 32767"}, "eine ganze Zahl von 0 bis 32767"},
-    {{"N2", "Zahl der mit Mittel B Behandelten, eine ganze Zahl, mindestens W"}, "eine ganze Zahl, mindestens W"},
-    {{"W", "Zahl der insgesamt Geheilten, eine ganze Zahl von 0 bis 32767"}, "eine ganze Zahl von 0 bis 32767"},
-    {{"GRENZE", "Irrtums- bzw. Sicherheitswahrscheinlichkeit, bis zu der tabelliert wird (höchstens 1)"},
-     "eine Zahl bis höchstens 1"},
+    {{"N1", "mit Mittel A Behandelte, ganze Zahl von 0 bis 32767"}, "eine ganze Zahl von 0 bis 32767"},
+    {{"N2", "mit Mittel B Behandelte, ganze Zahl, mindestens W"}, "eine ganze Zahl, mindestens W"},
+    {{"W", "insgesamt Geheilte, ganze Zahl von 0 bis 32767"}, "eine ganze Zahl von 0 bis 32767"},
+    {{"GRENZE", "Irrtums- bzw. Sicherheitswahrscheinlichkeit, höchstens 1"}, "eine Zahl bis höchstens 1"},
 }};
 
 constexpr std::array<common::OperandSpec, 4> operands{

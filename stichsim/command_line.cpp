@@ -11,8 +11,8 @@ using common::OptionSpec;
 
 constexpr std::array<OptionSpec, 5> options{{
     {"seed", OptionSpec::Value::required, OptionSpec::Kind::unsigned64, "S",
-     "Startwert des Zufallsgenerators (0 bis 2^64-1): gleicher Startwert, gleiche Stichproben; auch im Dialog", true},
-    common::csvOption("CSV statt des Berichts: nr,erfolge für jede Stichprobe; =de mit ;"),
+     "Startwert 0 bis 2^64-1: wiederholbare Stichproben", true},
+    common::csvOption("CSV: nr,erfolge je Stichprobe; =de mit ;"),
     {"ho", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Nullhypothese Ho (bis 10 Zeichen)"},
     {"h1", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Alternative H1 (bis 10 Zeichen)"},
     {"niveau", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "das Signifikanzniveau (bis 10 Zeichen)"},

@@ -135,10 +135,8 @@ TEST(GnuArguments, RefusalsTakeOneLineAndExitTwo) {
       {{"--ho"}, "probe: --ho braucht einen Wert TEXT (Hilfe mit --help)\n"},
       {{"--csv"}, "probe: --csv gilt nur zusammen mit den Operanden (Hilfe mit --help)\n"},
       {{"20", "0.5", "--help"}, "probe: --help steht allein (Hilfe mit --help)\n"},
-      {{"20"},
-       "Aufruf: probe [--csv[=de]] [--seed S] [--ho TEXT] N P   (ohne Operanden: der Dialog; Hilfe mit --help)\n"},
-      {{"1", "2", "3"},
-       "Aufruf: probe [--csv[=de]] [--seed S] [--ho TEXT] N P   (ohne Operanden: der Dialog; Hilfe mit --help)\n"},
+      {{"20"}, "Aufruf: probe [OPTION]... [N P]\n"},
+      {{"1", "2", "3"}, "Aufruf: probe [OPTION]... [N P]\n"},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.args);
@@ -152,9 +150,9 @@ TEST(GnuArguments, HelpListsEveryOptionAndOperand) {
   const Parsed p = parse({"--help"});
   EXPECT_EQ(p.code, 0);
   for (const char* line :
-       {"\n  --csv[=de]        CSV\n", "\n  --seed S          Startwert\n", "\n  --ho TEXT         Hypothese\n",
-        "\n  N                 Anzahl\n", "\n  P                 Wahrscheinlichkeit\n", "\n  --help            ",
-        "\n  --version         ", "\n  --                ", "Beispiele:\n  probe 20 0.5\n"})
+       {"\n      --csv[=de]      CSV\n", "\n      --seed S        Startwert\n", "\n      --ho TEXT       Hypothese\n",
+        "\n  N                   Anzahl\n", "\n  P                   Wahrscheinlichkeit\n", "\n  -h, --help          ",
+        "\n      --version       ", "\n      --              ", "Beispiele:\n  probe 20 0.5\n", "man probe\n"})
     EXPECT_NE(p.out.find(line), std::string::npos) << line;
 }
 
