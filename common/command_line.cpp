@@ -11,7 +11,7 @@ namespace {
 class PlainTextJob : public PrintJob {
  public:
   explicit PlainTextJob(ByteSink& sink) : sink_(sink) {}
-  void write(std::string_view utf8) override {
+  bool write(std::string_view utf8) override {
     buffer_.clear();
     for (char c : utf8) {
       if (carriageReturnHeld_ && c != '\n') buffer_.push_back('\r');
@@ -19,13 +19,14 @@ class PlainTextJob : public PrintJob {
       if (!carriageReturnHeld_) buffer_.push_back(c);
     }
     sink_.write(buffer_);
+    return true;
   }
-  void close() override {
+  bool close() override {
     if (carriageReturnHeld_) sink_.write("\r");
     carriageReturnHeld_ = false;
     sink_.flush();
+    return true;
   }
-  void abandon() override {}
 
  private:
   ByteSink& sink_;
@@ -36,9 +37,8 @@ class PlainTextJob : public PrintJob {
 
 class DiscardingJob : public PrintJob {
  public:
-  void write(std::string_view) override {}
-  void close() override {}
-  void abandon() override {}
+  bool write(std::string_view) override { return true; }
+  bool close() override { return true; }
 };
 
 }  // namespace
