@@ -261,12 +261,6 @@ void SpoolerJob::failUnanswered(ErrorPlace place) {
 }  // namespace
 
 std::unique_ptr<PrintJob> SpoolerPrinter::open() {
-  // A spooler that dies must show as a failed write, never end the program.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
-
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw RuntimeError(errno, ErrorPlace::printerOpen);
   // Only the program's end waits without blocking; lp reads as usual.

@@ -4,7 +4,8 @@
 // writes the report to its standard input. Handing the job over ends that
 // input and waits for lp: the job counts as printed only when lp has read
 // all of it and exits with 0. What lp writes to its standard error is kept
-// and becomes the reason of a failure.
+// and becomes the reason of a failure. An lp that has gone away shows as a
+// failed write because the terminal session ignores SIGPIPE.
 #pragma once
 
 #include <chrono>

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/testing/stub_lp.h"
 #include "common/testing/test_console.h"
 #include "common/testing/tmux_session.h"
 
@@ -19,73 +20,6 @@ namespace common::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder with a stub `lp` that keeps each job it receives as job-N,
-// marks a job whose input it read to the end with end-N and notes its
-// process id as pid-N. Modes: "ok"; "fail" (reads all, then a message on
-// stderr and exit status 1); "short" (reads 100 bytes, exits with 0);
-// "quit" (exits with 0 at once); "hang" (reads nothing and sleeps 60 s);
-// "missing" (no lp at all).
-class StubSpooler {
- public:
-  explicit StubSpooler(const std::string& mode) {
-    char pattern[] = "/tmp/lp-stub-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    if (mode == "missing") {
-      // PATH will be this folder alone: no lp, only the stty that the
-      // terminal runner records the modes with.
-      fs::create_symlink("/bin/stty", fs::path(dir_) / "stty");
-      return;
-    }
-    const std::string readAll = "cat > \"$d/job-$n\" && touch \"$d/end-$n\"\n";
-    std::string body;
-    if (mode == "ok")
-      body = readAll + "exit 0\n";
-    else if (mode == "fail")
-      body = readAll + "echo 'lp: Error - no default destination available.' >&2\nexit 1\n";
-    else if (mode == "short")
-      body = "head -c 100 > \"$d/job-$n\"\nexit 0\n";
-    else if (mode == "quit")
-      body = ": > \"$d/job-$n\"\nexit 0\n";
-    else if (mode == "hang")
-      body = ": > \"$d/job-$n\"\nexec sleep 60\n";
-    else
-      ADD_FAILURE() << "unknown lp mode " << mode;
-    const fs::path script = fs::path(dir_) / "lp";
-    std::ofstream out(script);
-    out << "#!/bin/sh\n"
-        << "d='" << dir_ << "'\n"
-        << "n=$(ls \"$d\" | grep -c '^job-')\n"
-        << "echo $$ > \"$d/pid-$n\"\n"
-        << body;
-    out.close();
-    fs::permissions(script, fs::perms::owner_all);
-  }
-  ~StubSpooler() {
-    // A stub left running (a hanging lp) ends with the case.
-    for (int i = 0; i < jobs(); ++i)
-      if (const pid_t pid = this->pid(i); pid > 0) ::kill(pid, SIGKILL);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  const std::string& dir() const { return dir_; }
-  int jobs() const {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(dir_)) n += e.path().filename().string().rfind("job-", 0) == 0;
-    return n;
-  }
-  std::string job(int index) const { return readWholeFile(fs::path(dir_) / ("job-" + std::to_string(index))); }
-  bool ended(int index) const { return fs::exists(fs::path(dir_) / ("end-" + std::to_string(index))); }
-  pid_t pid(int index) const {
-    std::istringstream in(readWholeFile(fs::path(dir_) / ("pid-" + std::to_string(index))));
-    pid_t pid = 0;
-    in >> pid;
-    return pid;
-  }
-
- private:
-  std::string dir_;
-};
 
 // "20{Enter}0.5{Enter}" as runs of literal text and tmux key names.
 void typeKeys(TmuxSession& tmux, const std::string& text) {
@@ -146,7 +80,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
   std::ifstream in(c.path);
   ASSERT_TRUE(in.good()) << "missing case " << c.path;
   TmuxSession::Options options;
-  std::unique_ptr<StubSpooler> spooler;
+  std::unique_ptr<StubLp> spooler;
   std::unique_ptr<TmuxSession> tmux;
   std::string line;
   int lineNumber = 0;
@@ -160,7 +94,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
     std::istringstream words(rest);
 
     if (command == "lp") {
-      spooler = std::make_unique<StubSpooler>(rest);
+      spooler = std::make_unique<StubLp>(rest);
       options.environment.push_back("PATH=" + spooler->dir() + (rest == "missing" ? "" : ":/usr/bin:/bin"));
     } else if (command == "bound") {
       int seconds = 0;

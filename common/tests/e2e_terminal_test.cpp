@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/testing/stub_lp.h"
 #include "common/testing/test_console.h"
 #include "common/testing/tmux_session.h"
 
@@ -27,19 +28,6 @@ void expectTerminalRestored(TmuxSession& tmux) {
   EXPECT_FALSE(tmux.sttyBefore().empty());
   EXPECT_EQ(tmux.sttyAfter(), tmux.sttyBefore());
 }
-
-// A temporary folder with a stub lp that saves its input as "job" and
-// exits with LP_EXIT (0 by default).
-struct StubLp {
-  StubLp() {
-    char pattern[] = "/tmp/lp-e2e-XXXXXX";
-    dir = ::mkdtemp(pattern);
-    std::ofstream(dir + "/lp") << "#!/bin/sh\ncat > \"$(dirname \"$0\")/job\"\nexit ${LP_EXIT:-0}\n";
-    ::chmod((dir + "/lp").c_str(), 0755);
-  }
-  ~StubLp() { std::system(("rm -rf '" + dir + "'").c_str()); }
-  std::string dir;
-};
 
 TEST(TerminalEndToEnd, ColoursAndPromptBelowTheLastRow) {
   TmuxSession tmux;
@@ -287,18 +275,17 @@ TEST(TerminalEndToEnd, ErrorLineAndItsExitCode) {
 TEST(TerminalEndToEnd, PrinterJobGoesToLp) {
   StubLp lp;
   TmuxSession::Options options;
-  options.pathPrefix = {lp.dir};
+  options.pathPrefix = {lp.dir()};
   TmuxSession tmux(options);
   ASSERT_TRUE(tmux.start({demo, "print"}));
   ASSERT_TRUE(tmux.waitForText("gedruckt")) << tmux.screenText();
-  EXPECT_EQ(readWholeFile(lp.dir + "/job"), "Bericht äöü\r\nZeile 2\r\n");
+  EXPECT_EQ(lp.job(0), "Bericht äöü\r\nZeile 2\r\n");
   EXPECT_EQ(tmux.row(2), "") << "nothing of lp on the screen";
   tmux.sendKeys({"x"});
   EXPECT_EQ(tmux.waitForExit(), 0);
 
-  StubLp failing;
-  options.pathPrefix = {failing.dir};
-  options.environment = {"LP_EXIT=1"};
+  StubLp failing("fail");
+  options.pathPrefix = {failing.dir()};
   TmuxSession failed(options);
   ASSERT_TRUE(failed.start({demo, "print"}));
   EXPECT_EQ(failed.waitForExit(), 160);

@@ -1,6 +1,8 @@
 #include "common/posix/spooler_printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,55 +13,38 @@
 #include "common/console.h"
 #include "common/doubles/null_terminal.h"
 #include "common/doubles/scripted_keys.h"
+#include "common/posix/terminal_session.h"
+#include "common/testing/stub_lp.h"
 #include "common/testing/test_console.h"
 
 namespace common::posix {
 namespace {
 
-// A stub `lp` first on PATH. It saves each job's input as job1, job2, ...
-// in its folder, marks a job it saw to the end with done1, done2, ... and
-// notes its process id and group as group1, group2, ...
-// LP_STUB_MODE: "ok", "fail" (a message and exit status 1), "quit" (exits
-// with 0 without reading), "short" (reads 100 bytes, exits with 0),
-// "killed" (reads all, then dies by SIGKILL).
+// The stub lp first on PATH, in the mode the test sets (LP_STUB_MODE).
+// SIGPIPE is ignored, as the programs' terminal session does.
 class SpoolerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lp-stub-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const std::string script = dir_ + "/lp";
-    std::ofstream(script)
-        << "#!/bin/sh\n"
-           "dir=$(dirname \"$0\")\n"
-           "n=$(cat \"$dir/count\" 2>/dev/null || echo 0); n=$((n + 1)); echo $n > \"$dir/count\"\n"
-           "echo \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" > \"$dir/group$n\"\n"
-           "case \"$LP_STUB_MODE\" in\n"
-           "  quit) exit 0 ;;\n"
-           "  short) head -c 100 > \"$dir/job$n\"; exit 0 ;;\n"
-           "esac\n"
-           "echo \"request id is stub-$n\"\n"
-           "cat > \"$dir/job$n\" && touch \"$dir/done$n\"\n"
-           "[ \"$LP_STUB_MODE\" = killed ] && kill -9 $$\n"
-           "[ \"$LP_STUB_MODE\" = fail ] && echo 'lp: Error - no default destination available.' >&2 && exit 1\n"
-           "exit 0\n";
-    ::chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
-    ::setenv("PATH", (dir_ + ":" + oldPath_).c_str(), 1);
+    ::setenv("PATH", (lp_.dir() + ":" + oldPath_).c_str(), 1);
     mode("ok");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previousPipeAction_);
   }
   void TearDown() override {
+    ::sigaction(SIGPIPE, &previousPipeAction_, nullptr);
     ::setenv("PATH", oldPath_.c_str(), 1);
     ::unsetenv("LP_STUB_MODE");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   void mode(const char* m) { ::setenv("LP_STUB_MODE", m, 1); }
-  std::string job(int n) { return testing::readWholeFile(dir_ + "/job" + std::to_string(n)); }
-  bool exists(const std::string& name) { return ::access((dir_ + "/" + name).c_str(), F_OK) == 0; }
+  std::string job(int n) const { return lp_.job(n); }
 
-  std::string dir_;
+  testing::StubLp lp_;
   std::string oldPath_;
+  struct sigaction previousPipeAction_ {};
 };
 
 TEST_F(SpoolerTest, EachJobReachesLpAsWritten) {
@@ -71,10 +56,10 @@ TEST_F(SpoolerTest, EachJobReachesLpAsWritten) {
   auto second = printer.open();
   EXPECT_TRUE(second->write("zweiter Auftrag\r\n"));
   EXPECT_TRUE(second->close());
-  EXPECT_EQ(job(1), "Binomialverteilung n = 20\r\nGröße \xE2\x82\xAC\r\n");
-  EXPECT_EQ(job(2), "zweiter Auftrag\r\n");
-  EXPECT_TRUE(exists("done1"));
-  EXPECT_TRUE(exists("done2"));
+  EXPECT_EQ(job(0), "Binomialverteilung n = 20\r\nGröße \xE2\x82\xAC\r\n");
+  EXPECT_EQ(job(1), "zweiter Auftrag\r\n");
+  EXPECT_TRUE(lp_.ended(0));
+  EXPECT_TRUE(lp_.ended(1));
 }
 
 TEST_F(SpoolerTest, LpThatCannotBeStartedGivesTheSystemErrorNumber) {
@@ -90,8 +75,8 @@ TEST_F(SpoolerTest, LpThatCannotBeStartedGivesTheSystemErrorNumber) {
     EXPECT_NE(e.reason().find("cups-client"), std::string::npos) << e.reason();
     EXPECT_NE(e.reason().find("PATH"), std::string::npos) << e.reason();
   }
-  ::chmod((dir_ + "/lp").c_str(), 0644);
-  ::setenv("PATH", dir_.c_str(), 1);  // only the lp that may not run
+  ::chmod((lp_.dir() + "/lp").c_str(), 0644);
+  ::setenv("PATH", lp_.dir().c_str(), 1);  // only the lp that may not run
   try {
     SpoolerPrinter().open();
     FAIL() << "no error";
@@ -131,21 +116,36 @@ TEST_F(SpoolerTest, HandOverFailsUnlessLpReadsAllAndSucceeds) {
   }
 }
 
+// The terminal session is the one that ignores SIGPIPE, for the spooler
+// and for standard output alike.
 TEST_F(SpoolerTest, WriteToLpThatWentAwayGives160WithoutSigpipe) {
   mode("quit");
-  SpoolerPrinter printer;
-  auto job = printer.open();
-  const std::string chunk(4096, 'x');
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(SIGPIPE, &defaultAction, nullptr);
+  int keyPipe[2];
+  ASSERT_EQ(::pipe(keyPipe), 0);
+  const int devNull = ::open("/dev/null", O_WRONLY);
   int code = 0;
-  for (int i = 0; i < 100000 && code == 0; ++i) {
-    try {
-      EXPECT_TRUE(job->write(chunk));
-    } catch (const RuntimeError& e) {
-      code = e.code();
-      EXPECT_EQ(e.place(), ErrorPlace::printerWrite);
+  {
+    TerminalSession session(keyPipe[0], devNull);
+    SpoolerPrinter printer("lp", &session);
+    auto job = printer.open();
+    const std::string chunk(4096, 'x');
+    for (int i = 0; i < 100000 && code == 0; ++i) {
+      try {
+        EXPECT_TRUE(job->write(chunk));
+      } catch (const RuntimeError& e) {
+        code = e.code();
+        EXPECT_EQ(e.place(), ErrorPlace::printerWrite);
+      }
     }
   }
   EXPECT_EQ(code, 160);  // and this process is still alive: SIGPIPE did not end it
+  ::close(keyPipe[0]);
+  ::close(keyPipe[1]);
+  ::close(devNull);
 }
 
 // However the program ends, what was written is the job: lp sees the end
@@ -156,9 +156,9 @@ TEST_F(SpoolerTest, JobDroppedWithoutHandOverIsStillPrinted) {
     auto job = printer.open();
     EXPECT_TRUE(job->write("halber Bericht\r\n"));
   }
-  for (int i = 0; i < 500 && !exists("done1"); ++i) ::usleep(10000);
-  EXPECT_TRUE(exists("done1"));
-  EXPECT_EQ(job(1), "halber Bericht\r\n");
+  for (int i = 0; i < 500 && !lp_.ended(0); ++i) ::usleep(10000);
+  EXPECT_TRUE(lp_.ended(0));
+  EXPECT_EQ(job(0), "halber Bericht\r\n");
 }
 
 // Keys typed at the terminal go to the foreground process group: lp is not
@@ -167,9 +167,7 @@ TEST_F(SpoolerTest, LpRunsInAProcessGroupOfItsOwn) {
   SpoolerPrinter printer;
   auto job = printer.open();
   EXPECT_TRUE(job->close());
-  std::ifstream in(dir_ + "/group1");
-  pid_t pid = 0, group = 0;
-  in >> pid >> group;
+  const pid_t pid = lp_.pid(0), group = lp_.group(0);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(group, pid);
   EXPECT_NE(group, ::getpgrp());
@@ -190,7 +188,7 @@ TEST_F(SpoolerTest, ConsoleSubmitsTheReportAtTheEndAndStopsWhenLpFails) {
     console.writeLineEnd(report);
   };
   EXPECT_EQ(console.run(print), 0);
-  EXPECT_EQ(job(1), "k  B(n,p;k)\r\n  7\r\n");
+  EXPECT_EQ(job(0), "k  B(n,p;k)\r\n  7\r\n");
 
   mode("fail");
   Console failing(keys, terminal, printer);
@@ -201,7 +199,7 @@ TEST_F(SpoolerTest, ConsoleSubmitsTheReportAtTheEndAndStopsWhenLpFails) {
   };
   EXPECT_EQ(failing.run(printAgain), 160);
   EXPECT_EQ(failing.screen().cell(1, 1).ch, U'R');  // the error line
-  EXPECT_EQ(job(2), "Seite");
+  EXPECT_EQ(job(1), "Seite");
   EXPECT_EQ(failing.notices(),
             "lp: Error - no default destination available.\n"
             "Der Druckauftrag wurde nicht gedruckt: lp endete mit dem Status 1.\n");
