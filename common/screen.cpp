@@ -21,20 +21,21 @@ void Screen::write(char32_t ch) {
 
 void Screen::put(int x, int y, Cell c) {
   Cell& cell = rows_[y - 1][x - 1];
-  usedCells_[y - 1] = static_cast<std::uint8_t>(usedCells_[y - 1] - shows(cell) + shows(c));
+  textCells_[y - 1] = static_cast<std::uint8_t>(textCells_[y - 1] - hasText(cell) + hasText(c));
   cell = c;
   dirty_.set(y - 1);
 }
 
 void Screen::countRow(int y) {
   const Row& r = rows_[y - 1];
-  usedCells_[y - 1] = static_cast<std::uint8_t>(std::count_if(r.begin(), r.end(), shows));
+  textCells_[y - 1] = static_cast<std::uint8_t>(std::count_if(r.begin(), r.end(), hasText));
 }
 
-int Screen::lastUsedRow() const {
-  int y = screenRows;
-  while (y > 0 && usedCells_[y - 1] == 0) --y;
-  return y;
+int Screen::lastRowAtEnd() const {
+  const int own = lastOwnRow();
+  for (int y = screenRows; y > own; --y)
+    if (rowHasText(y)) return y;
+  return own;
 }
 
 void Screen::lineFeed() {
@@ -47,7 +48,7 @@ void Screen::lineFeed() {
 void Screen::scrollUp() {
   if (listener_) listener_->rowScrolledOff(rows_[0]);
   std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
-  std::move(usedCells_.begin() + 1, usedCells_.end(), usedCells_.begin());
+  std::move(textCells_.begin() + 1, textCells_.end(), textCells_.begin());
   rows_[screenRows - 1].fill(Cell{U' ', attr_});
   countRow(screenRows);
   // Rows that moved keep their contents relative to the terminal only if
@@ -60,7 +61,7 @@ void Screen::scrollUp() {
 void Screen::clearScreen() {
   if (listener_) listener_->screenClearing(rows_);
   for (auto& r : rows_) r.fill(Cell{U' ', attr_});
-  usedCells_.fill(shows(Cell{U' ', attr_}) ? screenColumns : 0);
+  textCells_.fill(0);
   dirty_.set();
   cursorX_ = 1;
   cursorY_ = 1;

@@ -75,12 +75,17 @@ class Screen {
   const Cell& cell(int x, int y) const { return rows_[y - 1][x - 1]; }
   const Row& row(int y) const { return rows_[y - 1]; }
   const std::array<Row, screenRows>& rows() const { return rows_; }
-  // The last row showing anything but blanks on black (0 for none): where
-  // the program's output ends. Kept up to date as cells change, so asking is
-  // cheap.
-  int lastUsedRow() const;
-  // A cell that shows something: not a blank on black.
-  static bool shows(const Cell& c) { return c.ch != U' ' || c.attr.background() != 0 || c.attr.blink(); }
+  // Row y holds characters other than blanks, whatever their colours. Kept
+  // up to date as cells change, so asking is cheap.
+  bool rowHasText(int y) const { return textCells_[y - 1] != 0; }
+  // Where the program's own output ends for whatever follows it (the shell,
+  // the end of the record): the cursor's row when it holds text, else the
+  // row above it (0 for none).
+  int lastOwnRow() const { return rowHasText(cursorY_) ? cursorY_ : cursorY_ - 1; }
+  // The last row the program leaves on the screen at its end: its own last
+  // row, or a row further down that holds text.
+  int lastRowAtEnd() const;
+  static bool hasText(const Cell& c) { return c.ch != U' '; }
 
   // Change tracking for a drawing backend: rows changed and rows scrolled
   // since the last call to markPresented.
@@ -101,7 +106,7 @@ class Screen {
 
   std::array<Row, screenRows> rows_;
   // Per row, the cells that show something.
-  std::array<std::uint8_t, screenRows> usedCells_{};
+  std::array<std::uint8_t, screenRows> textCells_{};
   int cursorX_ = 1;
   int cursorY_ = 1;
   Attribute attr_ = normalStartAttribute;

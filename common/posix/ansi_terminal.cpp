@@ -67,7 +67,7 @@ void AnsiTerminal::present(Screen& screen) {
       noticeShown_ = true;
       // Ctrl-Z or an ending program must not put its prompt into the notice.
       session_.setLeaveSequence("\x1b[0m\x1b[?7h\x1b[H\x1b[2J");
-      lastUsedRow_ = -1;
+      endRow_ = -1;
     }
     renderer_.invalidate();
     screen.markPresented();
@@ -75,9 +75,9 @@ void AnsiTerminal::present(Screen& screen) {
   }
   const std::string& bytes = renderer_.render(screen);
   if (!bytes.empty()) send(bytes);
-  const int last = screen.lastUsedRow();
-  if (last != lastUsedRow_) {
-    lastUsedRow_ = last;
+  const int last = screen.lastOwnRow();
+  if (last != endRow_) {
+    endRow_ = last;
     session_.setLeaveSequence(ScreenRenderer::endSequence(screen));
   }
 }
@@ -85,7 +85,7 @@ void AnsiTerminal::present(Screen& screen) {
 void AnsiTerminal::finish(Screen& screen) {
   if (finished_) return;
   present(screen);
-  if (!session_.outputSuspended())
+  if (!session_.outputSuspended() && session_.inForeground())
     send(tooSmall_ ? ScreenRenderer::plainEnd(screen) : ScreenRenderer::endSequence(screen));
   finished_ = true;
   session_.setLeaveSequence({});

@@ -47,7 +47,8 @@ class AnsiTerminal : public Terminal, public TerminalKeys::Display {
   bool finished_ = false;
   int columns_ = 0;
   int rows_ = 0;
-  int lastUsedRow_ = -1;
+  // The program's own last row when the leave sequence was last set.
+  int endRow_ = -1;
 };
 
 }  // namespace common::posix

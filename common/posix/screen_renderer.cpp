@@ -251,15 +251,16 @@ const std::string& ScreenRenderer::render(Screen& screen) {
 
 std::string ScreenRenderer::endSequence(const Screen& screen) {
   std::string out = "\x1b[0m\x1b[r\x1b[?7h";
-  const int last = screen.lastUsedRow();
-  if (last == 0) {
+  // The shell goes on at the start of the row after the program's own
+  // rows, scrolling only when that is below row 25; the rows from there on
+  // keep what the program left, colours and all.
+  const int own = screen.lastOwnRow();
+  if (own == 0) {
     out += "\x1b[H";
   } else {
-    appendCup(out, 1, last);
+    appendCup(out, 1, own);
     out += "\r\n";
   }
-  // The rows below are the shell's: its default colours, not the program's.
-  out += "\x1b[J";
   return out;
 }
 
@@ -286,7 +287,7 @@ std::string ScreenRenderer::sizeNotice(int columns, int rows) {
 
 std::string ScreenRenderer::plainEnd(const Screen& screen) {
   std::string out = "\x1b[0m\x1b[r\x1b[?7h\x1b[H\x1b[2J";
-  const int last = screen.lastUsedRow();
+  const int last = screen.lastRowAtEnd();
   for (int y = 1; y <= last; ++y) {
     Text line;
     for (const Cell& c : screen.row(y)) line.push_back(drawnCharacter(c.ch));

@@ -36,9 +36,9 @@ class ScreenRenderer {
   const std::string& render(Screen& screen);
 
   // The bytes that hand the terminal back: attributes reset, autowrap on,
-  // no scroll region, the cursor at the start of the row below the last row
-  // the program used (scrolling the terminal when that was its last row),
-  // and the rows from there on erased in the terminal's default colours.
+  // no scroll region, the cursor at the start of the row after the
+  // program's own last row (Screen::lastOwnRow; scrolling the terminal only
+  // when that was row 25). The rows below keep the program's colours.
   static std::string endSequence(const Screen& screen);
 
   // A terminal smaller than 80 x 25: a notice in its top-left corner, cut

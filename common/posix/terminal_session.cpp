@@ -56,14 +56,30 @@ void wake() {
   }
 }
 
-bool inForeground() {
+// Not put into the background by a shell: the terminal's foreground
+// process group is this process's, or the terminal is not the controlling
+// one and has none.
+bool foregroundProcess() {
   const int fd = state.inputTerminal ? state.inputFd : state.outputFd;
-  return ::tcgetpgrp(fd) == ::getpgrp();
+  const pid_t group = ::tcgetpgrp(fd);
+  return group < 0 || group == ::getpgrp();
 }
 
-// Async-signal-safe: the leave sequence, then the original modes.
-void leaveTerminal(int when) {
-  if (state.outputTerminal) {
+// Async-signal-safe: the leave sequence, then the original modes. Only a
+// process in the terminal's foreground writes to it: one that the shell
+// has put into the background (stopped, then killed) leaves the shell's
+// lines alone. SIGTTOU is blocked throughout, so that a terminal the shell
+// has already taken back neither stops the process nor makes it wait. When
+// the program ends, input typed or pasted for it and not read is discarded,
+// so that it does not reach the shell.
+void leaveTerminal(bool ending) {
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+  const bool foreground = foregroundProcess();
+  if (state.outputTerminal && foreground) {
     const int index = state.leaveIndex;
     const auto length = static_cast<std::size_t>(state.leaveLength[index]);
     if (length > 0) {
@@ -72,10 +88,12 @@ void leaveTerminal(int when) {
       writeAll(state.outputFd, std::string_view(state.leave[index], length));
     }
   }
+  if (ending && state.inputTerminal && foreground) ::tcflush(state.inputFd, TCIFLUSH);
   if (state.rawActive) {
-    ::tcsetattr(state.inputFd, when, &state.original);
+    ::tcsetattr(state.inputFd, TCSANOW, &state.original);
     state.rawActive = 0;
   }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void enterRaw() {
@@ -99,13 +117,13 @@ void onResize(int) {
 void onTerminate(int signal) {
   // The handler was reset on entry (SA_RESETHAND): raising again ends the
   // process the way the signal would have.
-  leaveTerminal(TCSANOW);
+  leaveTerminal(true);
   ::raise(signal);
 }
 
 void onContinue(int) {
   const int saved = errno;
-  if (inForeground()) {
+  if (foregroundProcess()) {
     enterRaw();
     state.suspended = 0;
   }
@@ -117,29 +135,38 @@ void onContinue(int) {
 
 void onStop(int) {
   const int saved = errno;
-  leaveTerminal(TCSADRAIN);
-  state.suspended = 1;
-  // Stop with the default action; SIGCONT's handler takes up from there.
-  struct sigaction ours;
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  ::sigaction(SIGTSTP, &stop, &ours);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
   const sig_atomic_t continuesBefore = state.continues;
-  ::raise(SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  ::sigaction(SIGTSTP, &ours, nullptr);
+  leaveTerminal(false);
+  state.suspended = 1;
+  // Stop only once: a SIGCONT that came while the terminal was handed
+  // back has resumed the program already.
   if (state.continues == continuesBefore) {
-    // Not stopped: the system drops a stop of an orphaned process group (a
-    // program started without job control). Carry on as before.
+    // Stop with the default action; SIGCONT's handler takes up from there.
+    struct sigaction ours;
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    if (state.continues != continuesBefore) {
+      errno = saved;
+      return;
+    }
+  }
+  // Not stopped (the system drops a stop of an orphaned process group, a
+  // program started without job control), or resumed before the stop:
+  // carry on as before.
+  if (foregroundProcess()) {
     enterRaw();
     state.suspended = 0;
-    state.resumed = 1;
-    wake();
   }
+  state.resumed = 1;
+  wake();
   errno = saved;
 }
 
@@ -152,7 +179,7 @@ void install(int signal, void (*handler)(int), int flags, struct sigaction* prev
 }
 
 void restoreAtExit() {
-  if (state.active) leaveTerminal(TCSADRAIN);
+  if (state.active) leaveTerminal(true);
 }
 
 }  // namespace
@@ -230,9 +257,11 @@ bool TerminalSession::inputIsTerminal() const { return state.inputTerminal; }
 bool TerminalSession::outputIsTerminal() const { return state.outputTerminal; }
 
 void TerminalSession::restore() {
-  leaveTerminal(TCSADRAIN);
+  leaveTerminal(true);
   setLeaveSequence({});
 }
+
+bool TerminalSession::inForeground() const { return foregroundProcess(); }
 
 int TerminalSession::wakeFd() const { return state.wakeRead; }
 

@@ -28,9 +28,13 @@ class TerminalSession {
   bool inputIsTerminal() const;
   bool outputIsTerminal() const;
 
-  // Writes the leave sequence and puts the original terminal modes back.
+  // The program ends: writes the leave sequence, discards terminal input
+  // that was not read, and puts the original terminal modes back.
   // Idempotent; the destructor does it too.
   void restore();
+  // The process is in the terminal's foreground process group: the only
+  // one that may write to it at the end.
+  bool inForeground() const;
 
   // Readable when a signal has arrived.
   int wakeFd() const;

@@ -46,7 +46,10 @@ void TextRecord::screenClearing(const std::array<Row, screenRows>& rows) {
 void TextRecord::finish(const Screen& screen) {
   if (finished_) return;
   finished_ = true;
-  addScreen(screen.rows());
+  // Exactly what the screen shows at the end: the empty rows above the
+  // cursor too, when the program left them for what follows.
+  const int last = screen.lastRowAtEnd();
+  for (int y = 1; y <= last; ++y) addRow(screen.row(y));
 }
 
 void TextRecordTerminal::attach(Screen& screen) {

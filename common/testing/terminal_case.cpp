@@ -79,13 +79,31 @@ std::vector<TerminalCase> terminalCases(const std::string& folder) {
 void runTerminalCase(const TerminalCase& c, const std::string& program, const std::string& fixtureFolder) {
   std::ifstream in(c.path);
   ASSERT_TRUE(in.good()) << "missing case " << c.path;
+  // The case's lines with their numbers, each repeat block written out.
+  std::vector<std::pair<int, std::string>> lines;
+  {
+    std::string text;
+    int number = 0;
+    int repeatCount = 0;
+    std::vector<std::pair<int, std::string>> block;
+    while (std::getline(in, text)) {
+      ++number;
+      if (text.rfind("repeat ", 0) == 0) {
+        repeatCount = std::stoi(text.substr(7));
+      } else if (text == "end" && repeatCount > 0) {
+        for (int i = 0; i < repeatCount; ++i) lines.insert(lines.end(), block.begin(), block.end());
+        repeatCount = 0;
+        block.clear();
+      } else {
+        (repeatCount > 0 ? block : lines).emplace_back(number, text);
+      }
+    }
+    ASSERT_EQ(repeatCount, 0) << "repeat without end";
+  }
   TmuxSession::Options options;
   std::unique_ptr<StubLp> spooler;
   std::unique_ptr<TmuxSession> tmux;
-  std::string line;
-  int lineNumber = 0;
-  while (std::getline(in, line)) {
-    ++lineNumber;
+  for (const auto& [lineNumber, line] : lines) {
     SCOPED_TRACE(c.path + ":" + std::to_string(lineNumber) + ": " + line);
     if (line.empty() || line[0] == '#') continue;
     const auto space = line.find(' ');
@@ -107,10 +125,15 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       for (std::string a; words >> a;) argv.push_back(a);
       tmux = std::make_unique<TmuxSession>(options);
       ASSERT_TRUE(tmux->start(argv));
+    } else if (command == "shell") {
+      tmux = std::make_unique<TmuxSession>(options);
+      ASSERT_TRUE(tmux->startShell(program)) << tmux->screenText();
     } else if (!tmux) {
       FAIL() << "command before start";
     } else if (command == "type") {
       typeKeys(*tmux, rest);
+    } else if (command == "paste") {
+      tmux->sendText(unescape(rest));
     } else if (command == "wait") {
       ASSERT_TRUE(tmux->waitForText(rest)) << tmux->screenText();
     } else if (command == "row") {

@@ -9,7 +9,9 @@
 //   bound SECONDS                the bound of every wait (before start)
 //   size 100 30                  terminal size (before start)
 //   start [ARG...]               start the program under test
+//   shell                        start an interactive shell (bash, prompt "$ ") with the program in $PROGRAM
 //   type TEXT                    keys; {Enter} {Esc} {BSpace} {F1}.. {Up} {C-c} {C-z} {Space} name keys
+//   paste TEXT                   TEXT in one piece, as a paste arrives (\r and \n stand for CR and LF)
 //   wait TEXT                    wait until TEXT stands on the screen
 //   row Y |TEXT                  row Y reads exactly TEXT (after the bar)
 //   line |TEXT                   some row reads exactly TEXT
@@ -29,6 +31,7 @@
 //   lp-started                   wait until the stub spooler has started
 //   lp-ended                     its input has reached its end by now
 //   lp-running                   it still runs (nothing stopped it)
+//   repeat N ... end             the lines in between, N times
 #pragma once
 
 #include <ostream>

@@ -156,6 +156,17 @@ bool TmuxSession::start(const std::vector<std::string>& argv) {
   // its end.
   command += " " + quote(TMUX_RUN) + " " + quote(dir_);
   for (const auto& a : argv) command += " " + quote(a);
+  return launch(command) && waitUntil([this] { return !readFile("pid").empty(); });
+}
+
+bool TmuxSession::startShell(const std::string& program) {
+  std::string command = "env PS1='$ ' HISTFILE=/dev/null";
+  for (const auto& e : options_.environment) command += " " + quote(e);
+  command += " " + quote("PROGRAM=" + program) + " bash --norc --noprofile -i";
+  return launch(command) && waitForText("$");
+}
+
+bool TmuxSession::launch(const std::string& command) {
   int status = 0;
   std::vector<std::string> args = {"tmux",        "-u",
                                    "-L",          socket_,
@@ -167,7 +178,7 @@ bool TmuxSession::start(const std::vector<std::string>& argv) {
                                    command};
   runCommand(args, {}, &status);
   started_ = status == 0;
-  return started_ && waitUntil([this] { return !readFile("pid").empty(); });
+  return started_;
 }
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {

@@ -59,6 +59,11 @@ class TmuxSession {
   // Starts argv (argv[0] a path or a name on PATH) in the terminal. False
   // when tmux could not start it.
   bool start(const std::vector<std::string>& argv);
+  // Starts an interactive shell with job control instead (bash, prompt
+  // "$ ", no start files), with `program` in its variable PROGRAM: the
+  // program is then started, stopped and resumed by typing as a user
+  // would. Exit codes and terminal modes are not recorded in this mode.
+  bool startShell(const std::string& program);
 
   // Keys by tmux name: "Enter", "Escape", "BSpace", "Tab", "F1".."F12",
   // "Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage", "IC",
@@ -107,6 +112,8 @@ class TmuxSession {
 
  private:
   std::string readFile(const std::string& name);
+  // A new tmux server running `command` in its window.
+  bool launch(const std::string& command);
 
   Options options_;
   std::string socket_;

@@ -67,7 +67,7 @@ TEST(TerminalEndToEnd, ColoursAndPromptBelowTheLastRow) {
   EXPECT_EQ(tmux.row(20), "Taste drücken") << "the screen stays as the program left it";
   EXPECT_EQ(tmux.cursor(), std::make_pair(1, 21)) << "the shell continues below the last row used";
   EXPECT_EQ(tmux.attributeRuns(20), "07*80");
-  EXPECT_EQ(tmux.attributeRuns(21), "--*80") << "the shell's rows in its default colours";
+  EXPECT_EQ(tmux.attributeRuns(21), "07*80") << "the rows below keep the program's colours";
   tmux.sendText("ls");  // echoed by the terminal as the shell would show it
   ASSERT_TRUE(tmux.waitForRow(21, "ls"));
   EXPECT_EQ(tmux.capture()[20][0].fg, -1) << "attributes reset for the shell";

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "common/testing/vt_screen.h"
+#include "common/text.h"
 
 namespace common::posix {
 namespace {
@@ -291,37 +293,62 @@ TEST(ScreenRenderer, FullRedrawAtMost2200Bytes) {
   }
 }
 
-TEST(ScreenRenderer, LastUsedRowAndEndSequence) {
-  Screen s;
-  EXPECT_EQ(s.lastUsedRow(), 0);
-  EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[H\x1b[J");
-  s.gotoXY(5, 7);
-  s.write(U'x');
-  s.gotoXY(1, 12);
-  s.setTextColor(14);
-  s.write(U' ');  // a blank on black looks unused, whatever its text colour
-  EXPECT_EQ(s.lastUsedRow(), 7);
-  EXPECT_EQ(ScreenRenderer::endSequence(s), "\x1b[0m\x1b[r\x1b[?7h\x1b[7H\r\n\x1b[J");
-  s.setTextBackground(1);
-  s.gotoXY(80, 25);
-  s.clearToEndOfLine();
-  EXPECT_EQ(s.lastUsedRow(), 25);
-
-  // The prompt lands below the program's rows: on row 8 here, and on a new
-  // row scrolled in when the program used row 25.
-  Drawing d;
-  d.screen.gotoXY(1, 7);
-  writeAll(d.screen, U"Ende");
-  d.screen.gotoXY(30, 2);
-  d.present();
-  d.terminal.feed(ScreenRenderer::endSequence(d.screen));
-  EXPECT_EQ(d.terminal.cursorY(), 8);
-  EXPECT_EQ(d.terminal.cursorX(), 1);
-  EXPECT_TRUE(d.terminal.autowrap());
-  EXPECT_EQ(d.terminal.cell(1, 7).ch, U'E') << "the program's rows stay";
-  EXPECT_EQ(VtScreen::pcAttribute(d.terminal.cell(1, 7)), 0x07);
-  EXPECT_EQ(d.terminal.cell(1, 8).bg, -1) << "the shell's rows in its own colours";
-  EXPECT_EQ(d.terminal.cell(80, 25).bg, -1);
+// The end keeps the screen: the shell goes on at the start of the row
+// after the program's cursor row, or on that row when it holds no text,
+// scrolling only from row 25; the rows below keep the program's colours.
+TEST(ScreenRenderer, EndSequencePlacesTheShellAfterTheCursorRow) {
+  struct Case {
+    const char* name;
+    std::function<void(Screen&)> program;
+    int shellRow;
+    const char* row1;  // what row 1 shows afterwards
+  };
+  const Case cases[] = {
+      {"nothing written", [](Screen&) {}, 1, ""},
+      {"cursor behind text",
+       [](Screen& s) {
+         writeAll(s, U"Titel\r\n\r\n");
+         s.gotoXY(5, 7);
+         writeAll(s, U"Ende");
+       },
+       8, "Titel"},
+      {"empty rows left below the text", [](Screen& s) { writeAll(s, U"Titel\r\ny\r\n\r\n\r\n"); }, 5, "Titel"},
+      {"blue screen, prompt in row 24",
+       [](Screen& s) {
+         s.setTextBackground(1);
+         s.clearScreen();
+         writeAll(s, U"Titel");
+         s.gotoXY(20, 24);
+         writeAll(s, U"Noch einmal ? (J/N) ");
+       },
+       25, "Titel"},
+      {"text in row 25: one row scrolls in",
+       [](Screen& s) {
+         writeAll(s, U"Titel");
+         s.gotoXY(1, 25);
+         writeAll(s, U"unten");
+       },
+       25, ""},
+  };
+  for (const Case& c : cases) {
+    Drawing d;
+    c.program(d.screen);
+    d.present();
+    d.terminal.feed(ScreenRenderer::endSequence(d.screen));
+    EXPECT_EQ(d.terminal.cursorY(), c.shellRow) << c.name;
+    EXPECT_EQ(d.terminal.cursorX(), 1) << c.name;
+    EXPECT_TRUE(d.terminal.autowrap()) << c.name;
+    std::string row1;
+    for (int x = 1; x <= 80; ++x) appendUtf8(row1, d.terminal.cell(x, 1).ch);
+    while (!row1.empty() && row1.back() == ' ') row1.pop_back();
+    EXPECT_EQ(row1, c.row1) << c.name;
+    // Nothing erased, no scroll but from row 25: the terminal still shows
+    // the program's screen, colours and all.
+    if (c.row1[0] != '\0') {
+      d.screen.gotoXY(1, c.shellRow);  // compare the cells, not the cursor
+      EXPECT_EQ(d.terminal.differencesFrom(d.screen), "") << c.name;
+    }
+  }
 }
 
 TEST(ScreenRenderer, SizeNoticeFitsTheSmallTerminal) {

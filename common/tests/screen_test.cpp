@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "common/testing/test_console.h"
@@ -142,25 +143,30 @@ TEST(Screen, ListenerSeesScrolledRowsAndClears) {
   EXPECT_EQ(recorder.clears, 1);
 }
 
-// The last used row is kept up to date by every operation that changes
+// Which rows hold text is kept up to date by every operation that changes
 // cells; after each step of a random edit it must equal a scan of the rows.
-TEST(Screen, LastUsedRowFollowsEveryChange) {
+TEST(Screen, RowsWithTextFollowEveryChange) {
   auto scanned = [](const Screen& s) {
-    for (int y = screenRows; y >= 1; --y)
-      for (const Cell& c : s.row(y))
-        if (c.ch != U' ' || c.attr.background() != 0 || c.attr.blink()) return y;
-    return 0;
+    std::string rows;
+    for (int y = 1; y <= screenRows; ++y)
+      rows += std::any_of(s.row(y).begin(), s.row(y).end(), [](const Cell& c) { return c.ch != U' '; }) ? '1' : '0';
+    return rows;
+  };
+  auto tracked = [](const Screen& s) {
+    std::string rows;
+    for (int y = 1; y <= screenRows; ++y) rows += s.rowHasText(y) ? '1' : '0';
+    return rows;
   };
   std::mt19937 random(7);
   Screen s;
-  EXPECT_EQ(s.lastUsedRow(), 0);
+  EXPECT_EQ(tracked(s), std::string(25, '0'));
   for (int step = 0; step < 20000; ++step) {
     switch (random() % 10) {
       case 0:
         s.gotoXY(int(random() % 80) + 1, int(random() % 25) + 1);
         break;
       case 1:
-        // Mostly black backgrounds, so that rows also become unused again.
+        // Backgrounds do not count, blanks in any colour are no text.
         s.setTextBackground(random() % 4 == 0 ? int(random() % 8) : 0);
         s.setTextColor(int(random() % 20));
         break;
@@ -180,7 +186,7 @@ TEST(Screen, LastUsedRowFollowsEveryChange) {
       default:
         s.write(random() % 3 == 0 ? U'x' : U' ');
     }
-    ASSERT_EQ(s.lastUsedRow(), scanned(s)) << "step " << step;
+    ASSERT_EQ(tracked(s), scanned(s)) << "step " << step;
   }
 }
 

@@ -52,6 +52,19 @@ TEST(TextRecord, FinalScreenRightTrimmedWithoutTrailingEmptyRows) {
   EXPECT_EQ(t.record(), "Binomialverteilung\n\n\n         n =    20  äöü\n");
 }
 
+TEST(TextRecord, FinalScreenEndsWithTheEmptyRowsAboveTheCursor) {
+  // The rows the program left empty for what follows are part of what the
+  // screen showed; an empty row under the cursor is not.
+  RecordedConsole t;
+  EXPECT_EQ(t.run([&] {
+    t.console.writeLine(U"y");
+    t.console.writeLine();
+    t.console.writeLine();
+  }),
+            0);
+  EXPECT_EQ(t.record(), "y\n\n\n");
+}
+
 TEST(TextRecord, ScrolledRowsComeFirstInOrder) {
   RecordedConsole t;
   t.console.run([&] { t.lines(1, 30); });
