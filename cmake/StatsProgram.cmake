@@ -11,6 +11,7 @@ function(add_stats_program)
   set(name ${ARG_NAME})
   add_library(${name}_lib ${ARG_SOURCES})
   target_link_libraries(${name}_lib PUBLIC common)
+  stats_include_root(${name}_lib)
 
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_lib common_system)
@@ -36,4 +37,15 @@ function(add_stats_program)
       target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer)
     endforeach()
   endif()
+endfunction()
+
+# Makes `target`'s folder (the current source folder) includable by its
+# name, "<folder>/<header>", and nothing else of the tree: a folder in the
+# build tree holds a link to it and is the target's public include folder.
+function(stats_include_root target)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${PROJECT_BINARY_DIR}/include/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
 endfunction()
