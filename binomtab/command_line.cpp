@@ -33,13 +33,10 @@ const common::CommandLineSpec commandLineSpec{
 
 int Binomtab::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
                              std::ostream& err) {
-  const auto& given = arguments.operands();
-  const auto typedN = common::integerOperand(given[0]);
-  if (!typedN || *typedN < smallestN || *typedN > largestN)
-    return common::refuseOperand(err, "binomtab", "N", "eine ganze Zahl von 1 bis 65534", given[0]);
-  const auto typedP = common::realOperand(given[1]);
-  if (!typedP || !acceptsP(*typedP))
-    return common::refuseOperand(err, "binomtab", "P", "eine Zahl echt zwischen 0 und 1", given[1]);
+  common::OperandReader operands(commandLineSpec, arguments, err);
+  const auto typedN = operands.integer(smallestN, largestN);
+  const auto typedP = operands.real("eine Zahl echt zwischen 0 und 1", acceptsP);
+  if (!typedN || !typedP) return 2;
   n = static_cast<std::uint16_t>(*typedN);
   p = *typedP;
   deriveFromParameters();

@@ -41,6 +41,18 @@ class DiscardingJob : public PrintJob {
   bool close() override { return true; }
 };
 
+// Operands read with the grammar of the dialog's number entry; empty for a
+// malformed one (or a real beyond the range).
+std::optional<std::int32_t> integerOperand(std::string_view arg) { return parseInteger(fromUtf8(arg)); }
+
+std::optional<Extended> realOperand(std::string_view arg) {
+  const Text token = fromUtf8(arg);
+  if (!isRealSyntax(token)) return std::nullopt;
+  const Extended value = realValue(token);
+  if (std::isinf(value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::unique_ptr<PrintJob> PlainTextPrinter::open() { return std::make_unique<PlainTextJob>(sink_); }
@@ -117,20 +129,33 @@ std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments) {
   return *value == "de" ? CsvWriter::Dialect::german : CsvWriter::Dialect::standard;
 }
 
-std::optional<std::int32_t> integerOperand(std::string_view arg) { return parseInteger(fromUtf8(arg)); }
-
-std::optional<Extended> realOperand(std::string_view arg) {
-  const Text token = fromUtf8(arg);
-  if (!isRealSyntax(token)) return std::nullopt;
-  const Extended value = realValue(token);
-  if (std::isinf(value)) return std::nullopt;
-  return value;
-}
-
 int refuseOperand(std::ostream& err, std::string_view program, std::string_view operand, std::string_view allowed,
                   std::string_view given) {
   err << program << ": " << operand << " muß " << allowed << " sein, nicht \"" << given << "\".\n";
   return 2;
+}
+
+std::string_view OperandReader::next() { return arguments_.operands().at(index_++); }
+
+void OperandReader::refuse(std::string_view allowed) {
+  refused_ = true;
+  refuseOperand(err_, spec_.program, spec_.operands[index_ - 1].name, allowed, arguments_.operands()[index_ - 1]);
+}
+
+std::optional<std::int32_t> OperandReader::integer(std::int32_t smallest, std::int32_t largest) {
+  if (refused_) return std::nullopt;
+  const auto value = integerOperand(next());
+  if (value && *value >= smallest && *value <= largest) return value;
+  refuse("eine ganze Zahl von " + std::to_string(smallest) + " bis " + std::to_string(largest));
+  return std::nullopt;
+}
+
+std::optional<Extended> OperandReader::real(std::string_view allowed, bool (*accepts)(Extended)) {
+  if (refused_) return std::nullopt;
+  const auto value = realOperand(next());
+  if (value && accepts(*value)) return value;
+  refuse(allowed);
+  return std::nullopt;
 }
 
 // Shows nothing of the screen; the line of a runtime error stop goes to

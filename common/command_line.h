@@ -95,14 +95,32 @@ constexpr OptionSpec csvOption(std::string_view help) {
 // without --csv.
 std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments);
 
-// Operands read with the grammar of the dialog's number entry; empty for a
-// malformed one (or a real beyond the range).
-std::optional<std::int32_t> integerOperand(std::string_view arg);
-std::optional<Extended> realOperand(std::string_view arg);
 // Writes "binomtab: N muß eine ganze Zahl von 1 bis 65534 sein, nicht "0"."
 // to `err` and gives the exit code 2.
 int refuseOperand(std::ostream& err, std::string_view program, std::string_view operand, std::string_view allowed,
                   std::string_view given);
+
+// Reads the operands of a command line one after the other, as the dialog
+// reads typed numbers. The first one refused gets its message on `err`;
+// after it every read gives nothing.
+class OperandReader {
+ public:
+  OperandReader(const CommandLineSpec& spec, const Arguments& arguments, std::ostream& err)
+      : spec_(spec), arguments_(arguments), err_(err) {}
+  // The next operand as a whole number from `smallest` to `largest`.
+  std::optional<std::int32_t> integer(std::int32_t smallest, std::int32_t largest);
+  // The next operand as a real that `accepts` takes; `allowed` names them.
+  std::optional<Extended> real(std::string_view allowed, bool (*accepts)(Extended));
+
+ private:
+  std::string_view next();
+  void refuse(std::string_view allowed);
+  const CommandLineSpec& spec_;
+  const Arguments& arguments_;
+  std::ostream& err_;
+  std::size_t index_ = 0;
+  bool refused_ = false;
+};
 
 class CommandLineConsole {
  public:

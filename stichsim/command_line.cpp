@@ -54,16 +54,11 @@ void Stichsim::takeDialogOptions(const common::Arguments& arguments) { seed = ar
 
 int Stichsim::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
                              std::ostream& err) {
-  const auto& given = arguments.operands();
-  const auto typedN = common::integerOperand(given[0]);
-  if (!typedN || *typedN < smallestN || *typedN > largestN)
-    return common::refuseOperand(err, "stichsim", "N", "eine ganze Zahl von 1 bis 250", given[0]);
-  const auto typedP = common::realOperand(given[1]);
-  if (!typedP || !acceptsP(*typedP))
-    return common::refuseOperand(err, "stichsim", "P", "eine Zahl echt zwischen 0 und 1", given[1]);
-  const auto typedCount = common::integerOperand(given[2]);
-  if (!typedCount || *typedCount < smallestCount || *typedCount > largestCount)
-    return common::refuseOperand(err, "stichsim", "ANZAHL", "eine ganze Zahl von 0 bis 65535", given[2]);
+  common::OperandReader operands(commandLineSpec, arguments, err);
+  const auto typedN = operands.integer(smallestN, largestN);
+  const auto typedP = operands.real("eine Zahl echt zwischen 0 und 1", acceptsP);
+  const auto typedCount = operands.integer(smallestCount, largestCount);
+  if (!typedN || !typedP || !typedCount) return 2;
   n = static_cast<std::uint16_t>(*typedN);
   p = *typedP;
   simulationCount = static_cast<std::uint16_t>(*typedCount);
