@@ -58,6 +58,13 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
+// The state letter of a process (R, S, T, Z, ...); '?' when it is gone.
+char processState(pid_t pid) {
+  const std::string text = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
 int signalNumber(const std::string& name) {
   if (name == "TERM") return SIGTERM;
   if (name == "HUP") return SIGHUP;
@@ -180,12 +187,8 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       words >> columns >> rows;
       tmux->resize(columns, rows);
     } else if (command == "stopped") {
-      const std::string stat = "/proc/" + std::to_string(tmux->programPid()) + "/stat";
-      auto state = [&] {
-        const std::string text = readWholeFile(stat);
-        const auto close = text.rfind(')');
-        return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-      };
+      const pid_t pid = tmux->programPid();
+      auto state = [&] { return processState(pid); };
       EXPECT_TRUE(tmux->waitUntil([&] { return state() == 'T'; })) << "state " << state();
     } else if (command == "clear-terminal") {
       // Wipe what the terminal shows, so that only a redraw brings it back.
@@ -209,9 +212,16 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
         EXPECT_TRUE(tmux->waitUntil([&] { return spooler->jobs() > 0; })) << "lp never started";
       } else if (command == "lp-ended") {
         EXPECT_TRUE(spooler->ended(0)) << "lp has not yet seen the end of its input";
-      } else if (command == "lp-running") {
-        ASSERT_GT(spooler->pid(0), 0) << "lp never started";
-        EXPECT_EQ(::kill(spooler->pid(0), 0), 0) << "lp was stopped";
+      } else if (command == "lp-running" || command == "lp-exited") {
+        // The stub notes its process id as it starts.
+        ASSERT_TRUE(tmux->waitUntil([&] { return spooler->pid(0) > 0; })) << "lp never started";
+        const pid_t pid = spooler->pid(0);
+        // A process that has exited stays a zombie until its parent waits.
+        auto exited = [&] { return processState(pid) == '?' || processState(pid) == 'Z'; };
+        if (command == "lp-running")
+          EXPECT_FALSE(exited()) << "lp was stopped";
+        else
+          EXPECT_TRUE(tmux->waitUntil(exited)) << "lp still runs";
       } else if (command == "jobs") {
         EXPECT_EQ(spooler->jobs(), std::stoi(rest));
       } else if (command == "printed") {

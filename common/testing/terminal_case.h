@@ -31,6 +31,7 @@
 //   lp-started                   wait until the stub spooler has started
 //   lp-ended                     its input has reached its end by now
 //   lp-running                   it still runs (nothing stopped it)
+//   lp-exited                    wait until it has exited
 //   repeat N ... end             the lines in between, N times
 #pragma once
 
