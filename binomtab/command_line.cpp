@@ -33,9 +33,9 @@ const common::CommandLineSpec commandLineSpec{
 
 int Binomtab::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
                              std::ostream& err) {
-  common::OperandReader operands(commandLineSpec, arguments, err);
-  const auto typedN = operands.integer(smallestN, largestN);
-  const auto typedP = operands.real("eine Zahl echt zwischen 0 und 1", acceptsP);
+  common::OperandReader reader(commandLineSpec, arguments, err);
+  const auto typedN = reader.integer(smallestN, largestN);
+  const auto typedP = reader.real("eine Zahl echt zwischen 0 und 1", acceptsP);
   if (!typedN || !typedP) return 2;
   n = static_cast<std::uint16_t>(*typedN);
   p = *typedP;

@@ -54,10 +54,10 @@ void Stichsim::takeDialogOptions(const common::Arguments& arguments) { seed = ar
 
 int Stichsim::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
                              std::ostream& err) {
-  common::OperandReader operands(commandLineSpec, arguments, err);
-  const auto typedN = operands.integer(smallestN, largestN);
-  const auto typedP = operands.real("eine Zahl echt zwischen 0 und 1", acceptsP);
-  const auto typedCount = operands.integer(smallestCount, largestCount);
+  common::OperandReader reader(commandLineSpec, arguments, err);
+  const auto typedN = reader.integer(smallestN, largestN);
+  const auto typedP = reader.real("eine Zahl echt zwischen 0 und 1", acceptsP);
+  const auto typedCount = reader.integer(smallestCount, largestCount);
   if (!typedN || !typedP || !typedCount) return 2;
   n = static_cast<std::uint16_t>(*typedN);
   p = *typedP;
