@@ -29,7 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
-# The date of the release in the changelog.
+# The date of the latest entry of packaging/changelog.Debian.in; a new
+# version gets a new entry there (the package check compares the versions).
 set(STATS_RELEASE_DATE "Tue, 22 Dec 2026 18:15:00 +0000")
 
 # The copyright file carries the licence text of LICENSE from its
