@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -445,17 +444,6 @@ bool render(const ChartData& data, ChartFormat format, Sink& sink) {
 }
 
 }  // namespace
-
-std::optional<ChartFormat> chartFormatFor(const std::string& path) {
-  const auto dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
-  std::string ending = path.substr(dot + 1);
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ending == "svg") return ChartFormat::svg;
-  if (ending == "pdf") return ChartFormat::pdf;
-  if (ending == "png") return ChartFormat::png;
-  return std::nullopt;
-}
 
 int writeChartFile(const ChartData& data, const std::string& path, ChartFormat format) {
   std::string temporary = path + ".XXXXXX";
