@@ -3,12 +3,15 @@
 #include <string_view>
 
 #include "binomtab/binomtab.h"
+#include "binomtab/table_chart.h"
+#include "common/chart/chart_option.h"
 
 namespace binomtab {
 namespace {
 
-constexpr std::array<common::OptionSpec, 1> options{{
+constexpr std::array<common::OptionSpec, 2> options{{
     common::csvOption("CSV: k,B,F für jedes berechnete k; =de mit ; und Komma"),
+    chart::chartOption,
 }};
 
 constexpr std::array<common::OperandSpec, 2> operands{{
@@ -28,7 +31,9 @@ const common::CommandLineSpec commandLineSpec{
     operands,
     "  binomtab 20 0.5                   die Tabelle für n = 20 und p = 0.5\n"
     "  binomtab --csv 100 0.3 > b.csv    dieselben Werte als CSV mit 10 Stellen\n"
-    "  binomtab --csv=de 100 0.3         CSV für deutsche Tabellenkalkulationen\n",
+    "  binomtab --csv=de 100 0.3         CSV für deutsche Tabellenkalkulationen\n"
+    "  binomtab --grafik b.png 100 0.3   dazu ein Bild der Verteilung\n"
+    "  binomtab --grafik - 20 0.5        die Verteilung als Textgrafik\n",
 };
 
 int Binomtab::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
@@ -37,17 +42,23 @@ int Binomtab::runCommandLine(const common::Arguments& arguments, common::Command
   const auto typedN = reader.integer(smallestN, largestN);
   const auto typedP = reader.real("eine Zahl echt zwischen 0 und 1", acceptsP);
   if (!typedN || !typedP) return 2;
+  const chart::ChartChoice chart = chart::chartChoice(arguments, "binomtab", err);
+  if (chart.exitCode) return *chart.exitCode;
   n = static_cast<std::uint16_t>(*typedN);
   p = *typedP;
   deriveFromParameters();
-  return commandLine.run([this, csv = commandLine.csv()] {
-    if (csv) {
-      csv->row({"k", "B", "F"});
-      rowComputed = [this, csv](std::uint16_t k) { csv->row(k, {probB, cumF}); };
-    }
+  std::vector<ChartRow> chartRows;
+  return commandLine.run([&, csv = commandLine.csv()] {
+    if (csv) csv->row({"k", "B", "F"});
+    if (csv || chart.request)
+      rowComputed = [&, csv](std::uint16_t k) {
+        if (csv) csv->row(k, {probB, cumF});
+        if (chart.request) chartRows.push_back({k, probB, cumF});
+      };
     tableDone = false;
     report.bindWithoutPaging();
     writeTable();
+    if (chart.request) chart::writeChart(*chart.request, tableChart(*this, chartRows), commandLine.out());
   });
 }
 

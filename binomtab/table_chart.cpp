@@ -37,10 +37,24 @@ chart::ChartData tableChart(const Binomtab& table, const std::vector<ChartRow>& 
   const Extended mu = static_cast<Extended>(table.n) * table.p;
   data.marker = static_cast<double>(mu);
   data.markerLabel = "Erwartungswert n·p = " + expectedValueText(mu);
-  if (!rows.empty()) data.firstX = rows.front().k;
+  if (rows.empty()) return data;
+  data.firstX = rows.front().k;
   for (const auto& row : rows) {
     data.bars.push_back(static_cast<double>(row.b));
     data.steps.push_back(static_cast<double>(row.f));
+  }
+  // A table that closed a few rows before k = n: the chart goes on to n,
+  // so that its right end is the table's last row.
+  std::uint16_t k = rows.back().k;
+  const auto shown = static_cast<std::uint16_t>(k - rows.front().k);
+  if (table.n - k <= shown / 4) {
+    Extended b = rows.back().b, f = rows.back().f;
+    for (; k < table.n; ++k) {
+      b = table.nextProbability(k, b);
+      f = f + b;
+      data.bars.push_back(static_cast<double>(b));
+      data.steps.push_back(static_cast<double>(f));
+    }
   }
   return data;
 }

@@ -10,7 +10,7 @@ function(add_stats_program)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;TESTS;BENCHMARKS;FUZZERS" ${ARGN})
   set(name ${ARG_NAME})
   add_library(${name}_lib ${ARG_SOURCES})
-  target_link_libraries(${name}_lib PUBLIC common)
+  target_link_libraries(${name}_lib PUBLIC common common_chart)
   stats_include_root(${name}_lib)
 
   add_executable(${name} main.cpp)

@@ -177,11 +177,12 @@ class CommandLineConsole::NoKeys : public KeySource {
   Key next() override { return Key::endOfInput(); }
 };
 
-CommandLineConsole::CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv)
+CommandLineConsole::CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv,
+                                       bool reportShown)
     : out_(out), terminal_(std::make_unique<QuietTerminal>(err)), keys_(std::make_unique<NoKeys>()) {
-  if (csv) {
+  if (csv) csv_.emplace(out, *csv);
+  if (csv || !reportShown) {
     printer_ = std::make_unique<DiscardingPrinter>();
-    csv_.emplace(out, *csv);
   } else {
     printer_ = std::make_unique<PlainTextPrinter>(out);
   }

@@ -125,8 +125,9 @@ class OperandReader {
 class CommandLineConsole {
  public:
   // `csv`: the report is dropped and the program writes its rows through
-  // csv(). Messages of a runtime error stop go to `err`.
-  CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv);
+  // csv(). Without `reportShown` the report is dropped too (something else
+  // takes its place on `out`). Messages of a runtime error stop go to `err`.
+  CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv, bool reportShown = true);
   CommandLineConsole(const CommandLineConsole&) = delete;
   CommandLineConsole& operator=(const CommandLineConsole&) = delete;
   ~CommandLineConsole();

@@ -31,6 +31,7 @@ enum class ErrorPlace : std::uint32_t {
   printerClose = 0x0002'0003,
   channelWrite = 0x0002'0004,
   standardOutput = 0x0002'0005,
+  chartFile = 0x0002'0006,
   roundToInteger = 0x0003'0001,
   naturalLog = 0x0003'0002,
   exponential = 0x0003'0003,

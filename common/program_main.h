@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/arguments.h"
+#include "common/chart/chart_option.h"
 #include "common/command_line.h"
 #include "common/posix/file_sink.h"
 #include "common/system_console.h"
@@ -28,7 +29,7 @@ int programMain(int argc, const char* const* argv, const CommandLineSpec& spec) 
   const Arguments& arguments = parsed.arguments;
   if (arguments.commandLineMode()) {
     posix::FileSink out(STDOUT_FILENO);
-    CommandLineConsole commandLine(out, std::cerr, csvDialect(arguments));
+    CommandLineConsole commandLine(out, std::cerr, csvDialect(arguments), !chart::chartReplacesOutput(arguments));
     Program program(commandLine.console());
     return program.runCommandLine(arguments, commandLine, std::cerr);
   }

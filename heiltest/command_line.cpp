@@ -1,15 +1,19 @@
 // heiltest N1 N2 W GRENZE: the result lines, straight from the command line.
 #include <array>
+#include <cmath>
 #include <string_view>
 
+#include "common/chart/chart_option.h"
 #include "common/number_syntax.h"
 #include "heiltest/heiltest.h"
+#include "heiltest/result_chart.h"
 
 namespace heiltest {
 namespace {
 
-constexpr std::array<common::OptionSpec, 1> options{{
+constexpr std::array<common::OptionSpec, 2> options{{
     common::csvOption("CSV: x,P mit P als Anteil statt Prozent; =de mit ;"),
+    chart::chartOption,
 }};
 
 struct Operand {
@@ -40,7 +44,8 @@ const common::CommandLineSpec commandLineSpec{
     options,
     operands,
     "  heiltest 10 12 8 0.05             die Zeilen des Beispiels bis 5 %\n"
-    "  heiltest --csv 10 12 8 0.95       x,P als CSV bis 95 %\n",
+    "  heiltest --csv 10 12 8 0.95       x,P als CSV bis 95 %\n"
+    "  heiltest --grafik h.pdf 10 12 8 0.05   dazu ein Bild mit dem kritischen Bereich\n",
 };
 
 int Heiltest::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
@@ -65,7 +70,9 @@ int Heiltest::runCommandLine(const common::Arguments& arguments, common::Command
     err << "heiltest: " << common::toUtf8(condition) << '\n';
     return 2;
   }
-  return commandLine.run([this, csv = commandLine.csv()] {
+  const chart::ChartChoice chart = chart::chartChoice(arguments, "heiltest", err);
+  if (chart.exitCode) return *chart.exitCode;
+  return commandLine.run([&, csv = commandLine.csv()] {
     if (csv) {
       csv->row({"x", "P"});
       lineWritten = [this, csv] { csv->row(x.trunc(), {cumulativeProbability.toLongDouble()}); };
@@ -73,6 +80,31 @@ int Heiltest::runCommandLine(const common::Arguments& arguments, common::Command
     console_.bindToPrinter(resultLines);
     console_.openForWriting(resultLines);
     tabulateCumulative();
+    if (!chart.request) return;
+
+    // The chart shows the whole distribution: the computation once more
+    // up to P(X <= x) = 1, its lines left on the unseen screen.
+    ChartInput input{std::string(given[0]),
+                     std::string(given[1]),
+                     std::string(given[2]),
+                     std::string(given[3]),
+                     static_cast<double>(probabilityBound.toLongDouble()),
+                     {},
+                     {}};
+    const SixByteReal bound = probabilityBound;
+    probabilityBound = SixByteReal{1};
+    lineWritten = nullptr;
+    probabilityComputed = [&] {
+      // While scaled, the values carry the factor 10^scaleCount.
+      const long double value = cumulativeProbability.toLongDouble() / std::pow(10.0L, scaleCount.toLongDouble());
+      input.cumulative.push_back(static_cast<double>(value));
+      input.critical.push_back(value <= bound.toLongDouble());
+    };
+    console_.bindToConsole(resultLines);
+    console_.openForWriting(resultLines);
+    tabulateCumulative();
+    probabilityBound = bound;
+    chart::writeChart(*chart.request, resultChart(input), commandLine.out());
   });
 }
 

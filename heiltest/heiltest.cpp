@@ -138,6 +138,7 @@ void Heiltest::tabulateCumulative() {
   startProbability();
   cumulativeProbability = pointProbability;
   x = SixByteReal{};
+  if (probabilityComputed) probabilityComputed();
   if (cumulativeProbability > printThreshold()) writeCumulativeLine();
   do {
     x = x + one;
@@ -153,6 +154,7 @@ void Heiltest::tabulateCumulative() {
       cumulativeProbability = cumulativeProbability / ten;
       scaleCount = scaleCount - one;
     }
+    if (probabilityComputed) probabilityComputed();
     if (cumulativeProbability > printThreshold()) writeCumulativeLine();
   } while (!(x == N1 || x == W || cumulativeProbability >= probabilityBound));
 }

@@ -74,6 +74,9 @@ class Heiltest {
   // Called for each result line, while x and cumulativeProbability hold
   // its values (the CSV rows).
   std::function<void()> lineWritten;
+  // Called for every x, written or not, once its cumulativeProbability is
+  // formed and scaled back as far as it goes (the chart).
+  std::function<void()> probabilityComputed;
 
  private:
   // A number typed at a prompt, then the rest of its line skipped.

@@ -2,6 +2,8 @@
 #include <array>
 #include <string_view>
 
+#include "common/chart/chart_option.h"
+#include "stichsim/sample_chart.h"
 #include "stichsim/stichsim.h"
 
 namespace stichsim {
@@ -9,13 +11,14 @@ namespace {
 
 using common::OptionSpec;
 
-constexpr std::array<OptionSpec, 5> options{{
+constexpr std::array<OptionSpec, 6> options{{
     {"seed", OptionSpec::Value::required, OptionSpec::Kind::unsigned64, "S",
      "Startwert 0 bis 2^64-1: wiederholbare Stichproben", true},
     common::csvOption("CSV: nr,erfolge je Stichprobe; =de mit ;"),
     {"ho", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Nullhypothese Ho (bis 10 Zeichen)"},
     {"h1", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Alternative H1 (bis 10 Zeichen)"},
     {"niveau", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "das Signifikanzniveau (bis 10 Zeichen)"},
+    chart::chartOption,
 }};
 
 constexpr std::array<common::OperandSpec, 3> operands{{
@@ -47,6 +50,7 @@ const common::CommandLineSpec commandLineSpec{
     "  stichsim --seed 7 20 0.5 100                   100 Stichproben, wiederholbar\n"
     "  stichsim --ho 'p = 0.5' --h1 'p > 0.5' --niveau '5 %' 20 0.5 100\n"
     "  stichsim --csv --seed 7 20 0.5 1000 > s.csv    die Erfolge als CSV\n"
+    "  stichsim --grafik s.png 20 0.5 1000            dazu ein Bild: Simulation und Modell\n"
     "  stichsim --seed 7                              der Dialog mit Startwert 7\n",
 };
 
@@ -65,19 +69,24 @@ int Stichsim::runCommandLine(const common::Arguments& arguments, common::Command
   takeLabel(arguments, "ho", h0Label);
   takeLabel(arguments, "h1", h1Label);
   takeLabel(arguments, "niveau", significanceLabel);
+  const chart::ChartChoice chart = chart::chartChoice(arguments, "stichsim", err);
+  if (chart.exitCode) return *chart.exitCode;
   takeDialogOptions(arguments);
   deriveFromParameters();
-  return commandLine.run([this, csv = commandLine.csv()] {
-    if (csv) {
-      csv->row({"nr", "erfolge"});
-      sampleDrawn = [this, csv] {
-        if (runNumber <= simulationCount) csv->row(runNumber, successCount);
+  std::vector<std::int16_t> successCounts;
+  return commandLine.run([&, csv = commandLine.csv()] {
+    if (csv) csv->row({"nr", "erfolge"});
+    if (csv || chart.request)
+      sampleDrawn = [&, csv] {
+        if (runNumber > simulationCount) return;
+        if (csv) csv->row(runNumber, successCount);
+        if (chart.request) successCounts.push_back(successCount);
       };
-    }
     report.bindWithoutPaging();
     runDetailedSimulations();
     writeSeparatorLine();
     runCountOnlySimulations();
+    if (chart.request) chart::writeChart(*chart.request, sampleChart(*this, successCounts), commandLine.out());
   });
 }
 

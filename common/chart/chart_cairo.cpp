@@ -89,6 +89,7 @@ class Drawing {
     setColour(cr_, {1, 1, 1});
     cairo_paint(cr_);
     layOut();
+    drawHighlightBackground();
     drawGridAndAxes();
     drawBars();
     if (!data_.steps.empty()) drawSteps();
@@ -189,6 +190,18 @@ class Drawing {
     cairo_rotate(cr_, M_PI / 2);
     drawText(cr_, data_.y2Label, 0, 0, Anchor::centre);
     cairo_restore(cr_);
+  }
+
+  // A light tint over the whole height of the highlighted x, so that the
+  // region shows even where its bars are too low to see.
+  void drawHighlightBackground() {
+    cairo_set_source_rgba(cr_, highlightFill.r, highlightFill.g, highlightFill.b, 0.14);
+    for (std::size_t i = 0; i < data_.bars.size(); ++i) {
+      if (!isHighlighted(i)) continue;
+      const double x = static_cast<double>(data_.firstX) + static_cast<double>(i);
+      cairo_rectangle(cr_, xOf(x - 0.5), top_, xOf(x + 0.5) - xOf(x - 0.5), bottom_ - top_);
+    }
+    cairo_fill(cr_);
   }
 
   void drawBars() {

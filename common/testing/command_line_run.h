@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/arguments.h"
+#include "common/chart/chart_option.h"
 #include "common/command_line.h"
 
 namespace common::testing {
@@ -29,7 +30,8 @@ CommandLineResult runCommandLine(const CommandLineSpec& spec, std::vector<const 
     result.out = helpOut.str();
   } else {
     StringSink out;
-    CommandLineConsole commandLine(out, err, csvDialect(parsed.arguments));
+    CommandLineConsole commandLine(out, err, csvDialect(parsed.arguments),
+                                   !chart::chartReplacesOutput(parsed.arguments));
     Program program(commandLine.console());
     result.code = program.runCommandLine(parsed.arguments, commandLine, err);
     result.out = out.text;

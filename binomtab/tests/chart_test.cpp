@@ -1,0 +1,90 @@
+// binomtab --grafik: the chart files of a table, the bars where the
+// probabilities put them, and the text chart.
+#include <gtest/gtest.h>
+
+#include "binomtab/binomtab.h"
+#include "common/testing/chart_checks.h"
+#include "common/testing/command_line_run.h"
+#include "common/testing/test_console.h"
+
+namespace binomtab::testing {
+namespace {
+
+using common::testing::runCommandLine;
+
+TEST(Chart, FilesAreWhatTheirNamesSay) {
+  common::testing::ScratchFolder folder;
+  const std::pair<const char*, chart::ChartFormat> files[] = {
+      {"b.svg", chart::ChartFormat::svg}, {"b.pdf", chart::ChartFormat::pdf}, {"b.png", chart::ChartFormat::png}};
+  for (const auto& [name, format] : files) {
+    const std::string file = folder.file(name);
+    const auto result = runCommandLine<Binomtab>(commandLineSpec, {"--grafik", file.c_str(), "65534", "0.5"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("65534      0.0000      1.0000"), std::string::npos) << "the table still goes out";
+    common::testing::expectChartFile(file, format);
+  }
+}
+
+TEST(Chart, BarsOfN20StandWhereTheProbabilitiesPutThem) {
+  common::testing::ScratchFolder folder;
+  const std::string file = folder.file("n20.png");
+  ASSERT_EQ(runCommandLine<Binomtab>(commandLineSpec, {"--grafik", file.c_str(), "20", "0.5"}).code, 0);
+  const common::testing::PngPixels png(file);
+  ASSERT_EQ(png.width(), chart::pngWidth);
+  ASSERT_EQ(png.height(), chart::pngHeight);
+  // The axis spans the 21 values k = 0..20; each bar's height reaches from
+  // the axis to the highest pixel of the bars' blue above it, read a little
+  // right of the bar's middle (where the marker of n·p runs for k = 10).
+  const auto axis = png.xAxis();
+  const double unit = (axis.right - axis.left) / 21.0;
+  int heights[21];
+  for (int k = 0; k <= 20; ++k) {
+    const int column = static_cast<int>(axis.left + (k + 0.5 + 0.2) * unit);
+    int top = axis.row - 2;
+    for (int y = axis.row - 3; y > 0; --y) {
+      const auto c = png.at(column, y);
+      if (c.b > 180 && c.r < 140) top = y;  // the blue fill and its edge
+    }
+    heights[k] = axis.row - 2 - top;
+  }
+  int tallest = 0;
+  for (int k = 1; k <= 20; ++k)
+    if (heights[k] > heights[tallest]) tallest = k;
+  EXPECT_EQ(tallest, 10);
+  EXPECT_GT(heights[10], 500);
+  EXPECT_LE(heights[0], 2);
+  EXPECT_LE(heights[20], 2);
+  EXPECT_GT(heights[9], heights[7]);
+  EXPECT_NEAR(heights[9], heights[11], 2);  // B(20,0.5;9) = B(20,0.5;11)
+}
+
+TEST(Chart, TextChartOfN20ReplacesTheTable) {
+  const auto result = runCommandLine<Binomtab>(commandLineSpec, {"--grafik", "-", "20", "0.5"});
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, common::testing::readWholeFile(FIXTURE_DIR "/chart_n20.txt"));
+  EXPECT_EQ(runCommandLine<Binomtab>(commandLineSpec, {"--grafik=text", "20", "0.5"}).out, result.out);
+}
+
+TEST(Chart, RefusedOrUnwritableFile) {
+  common::testing::ScratchFolder folder;
+  const struct {
+    std::vector<const char*> args;
+    int code;
+    const char* message;
+  } cases[] = {
+      {{"--grafik", "b.gif", "20", "0.5"}, 2, "muß auf .svg, .pdf oder .png enden"},
+      {{"--grafik", "-", "--csv", "20", "0.5"}, 2, "schreiben beide auf die Standardausgabe"},
+      {{"--grafik", "/nonexistent/folder/b.png", "20", "0.5"},
+       ENOENT,
+       "Die Grafik kann nicht geschrieben werden: /nonexistent/folder/b.png"},
+  };
+  for (const auto& c : cases) {
+    const auto result = runCommandLine<Binomtab>(commandLineSpec, c.args);
+    EXPECT_EQ(result.code, c.code) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace binomtab::testing

@@ -1,0 +1,54 @@
+#include "common/chart/chart_option.h"
+
+#include <cstring>
+
+#include "common/errors.h"
+
+namespace chart {
+namespace {
+
+bool isTextChart(std::string_view value) { return value == "-" || value == "text"; }
+
+}  // namespace
+
+ChartChoice chartChoice(const common::Arguments& arguments, std::string_view program, std::ostream& err) {
+  ChartChoice choice;
+  const auto value = arguments.value(chartOption.name);
+  if (!value) return choice;
+  if (isTextChart(*value)) {
+    if (arguments.has("csv")) {
+      err << program << ": --grafik " << *value << " und --csv schreiben beide auf die Standardausgabe\n";
+      choice.exitCode = 2;
+      return choice;
+    }
+    choice.request = ChartRequest{true, {}, ChartFormat::png};
+    return choice;
+  }
+  const auto format = chartFormatFor(std::string(*value));
+  if (!format) {
+    err << program << ": --grafik: der Dateiname \"" << *value
+        << "\" muß auf .svg, .pdf oder .png enden (oder - für eine Textgrafik)\n";
+    choice.exitCode = 2;
+    return choice;
+  }
+  choice.request = ChartRequest{false, std::string(*value), *format};
+  return choice;
+}
+
+bool chartReplacesOutput(const common::Arguments& arguments) {
+  const auto value = arguments.value(chartOption.name);
+  return value && isTextChart(*value);
+}
+
+void writeChart(const ChartRequest& request, const ChartData& data, common::ByteSink& out) {
+  if (request.asText) {
+    out.write(textChart(data));
+    return;
+  }
+  if (const int error = writeChartFile(data, request.path, request.format))
+    throw common::RuntimeError(
+        error, common::ErrorPlace::chartFile,
+        "Die Grafik kann nicht geschrieben werden: " + request.path + ": " + std::strerror(error));
+}
+
+}  // namespace chart
