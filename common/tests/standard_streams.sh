@@ -49,6 +49,11 @@ output)
   row reader-gone 32 "" "" \
     "{ { printf 'a\nb\nc\n250\n0.5\n65535\nB\n'; yes ''; } | \"\$stichsim\"; echo \$? >\"$dir/code\"; } |
      head -c 10 >/dev/null; exit \$(cat \"$dir/code\")"
+  # A file that can take only part of the record (as on a nearly full
+  # disk): the write that gets only part through is followed by the one
+  # that fails.
+  row file-cut-short 27 "" "Die Ausgabe ließ sich nicht schreiben: File too large." \
+    "trap '' XFSZ; ulimit -f 1; printf '$road20' | \"\$binomtab\" >\"$dir/cut\""
   row help-full-device 28 "" "$full" "\"\$heiltest\" --help >/dev/full"
   row stichsim-full-device 28 "" "$full" "printf 'a\nb\nc\n10\n0.5\n30\nB\n' | \"\$stichsim\" >/dev/full"
   row record-written 0 "17      0.0011      0.9998" "" "printf '$road20' | \"\$binomtab\""
