@@ -32,53 +32,58 @@ std::string toUtf8(TextView text) {
   return out;
 }
 
+Utf8Decoder::Step Utf8Decoder::feed(unsigned char byte) {
+  if (needed_ == 0) {
+    if (byte < 0x80) {
+      value_ = byte;
+      return Step::done;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF)
+      value_ = byte & 0x1F, needed_ = 1;
+    else if (byte >= 0xE0 && byte <= 0xEF)
+      value_ = byte & 0x0F, needed_ = 2;
+    else if (byte >= 0xF0 && byte <= 0xF4)
+      value_ = byte & 0x07, needed_ = 3;
+    else
+      return Step::invalid;
+    length_ = 1;
+    return Step::more;
+  }
+  // The second byte of some leads has a narrower range: no overlong forms,
+  // no surrogates, nothing beyond U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (length_ == 1) {
+    if (value_ == 0x0 && needed_ == 2) low = 0xA0;   // E0
+    if (value_ == 0xD && needed_ == 2) high = 0x9F;  // ED
+    if (value_ == 0x0 && needed_ == 3) low = 0x90;   // F0
+    if (value_ == 0x4 && needed_ == 3) high = 0x8F;  // F4
+  }
+  if (byte < low || byte > high) {
+    needed_ = 0;
+    return Step::broken;
+  }
+  value_ = (value_ << 6) | (byte & 0x3F);
+  ++length_;
+  return --needed_ == 0 ? Step::done : Step::more;
+}
+
 Text fromUtf8(std::string_view utf8) {
   Text out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b0 = static_cast<unsigned char>(utf8[i]);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      ++i;
-      continue;
-    }
-    int extra = 0;
-    char32_t ch = 0;
-    char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-      extra = 1, ch = b0 & 0x1F, minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      extra = 2, ch = b0 & 0x0F, minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      extra = 3, ch = b0 & 0x07, minimum = 0x10000;
-    } else {
+  Utf8Decoder decoder;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    Utf8Decoder::Step step = decoder.feed(byte);
+    if (step == Utf8Decoder::Step::broken) {
       out.push_back(0xFFFD);
-      ++i;
-      continue;
+      step = decoder.feed(byte);
     }
-    if (i + extra >= utf8.size()) {
+    if (step == Utf8Decoder::Step::done)
+      out.push_back(decoder.value());
+    else if (step == Utf8Decoder::Step::invalid)
       out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(utf8[i + k]);
-      if ((b & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      ch = (ch << 6) | (b & 0x3F);
-    }
-    if (!ok || ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch < 0xE000)) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(ch);
-    i += extra + 1;
   }
+  if (decoder.pending()) out.push_back(0xFFFD);
   return out;
 }
 

@@ -15,7 +15,33 @@ namespace common {
 using Text = std::u32string;
 using TextView = std::u32string_view;
 
-// UTF-8 <-> characters. Malformed UTF-8 decodes to U+FFFD per bad byte.
+// UTF-8 decoded byte by byte, strictly: no overlong form, no surrogate,
+// nothing beyond U+10FFFF. A sequence cut short counts as one U+FFFD, and
+// the byte that cut it starts what follows.
+class Utf8Decoder {
+ public:
+  enum class Step : std::uint8_t {
+    more,     // the sequence needs further bytes
+    done,     // value() is the character the byte completed
+    invalid,  // the byte starts no sequence: one U+FFFD
+    broken    // the sequence before the byte was cut short: one U+FFFD;
+              // the byte was not taken and is to be fed again
+  };
+  Step feed(unsigned char byte);
+  char32_t value() const { return value_; }
+  // A sequence is begun and not yet complete.
+  bool pending() const { return needed_ > 0; }
+  // Drops a sequence in progress (it counts as one U+FFFD).
+  void reset() { needed_ = 0; }
+
+ private:
+  char32_t value_ = 0;
+  int needed_ = 0;
+  int length_ = 0;
+};
+
+// UTF-8 <-> characters. Malformed UTF-8 decodes by Utf8Decoder, U+FFFD in
+// place of each broken sequence or stray byte.
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(TextView text);
 void appendUtf8(std::string& out, char32_t ch);

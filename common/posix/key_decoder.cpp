@@ -94,30 +94,20 @@ void KeyDecoder::feed(unsigned char byte) {
     case State::ground:
       ground(byte);
       return;
-    case State::utf8: {
-      // The second byte of some leads has a narrower range: no overlong
-      // forms, no surrogates, nothing beyond U+10FFFF.
-      unsigned char low = 0x80, high = 0xBF;
-      if (length_ == 1) {
-        if (code_ == 0x0 && needed_ == 2) low = 0xA0;   // E0
-        if (code_ == 0xD && needed_ == 2) high = 0x9F;  // ED
-        if (code_ == 0x0 && needed_ == 3) low = 0x90;   // F0
-        if (code_ == 0x4 && needed_ == 3) high = 0x8F;  // F4
+    case State::utf8:
+      switch (utf8_.feed(byte)) {
+        case Utf8Decoder::Step::more:
+          return;
+        case Utf8Decoder::Step::done:
+          push(Key::character(utf8_.value()));
+          state_ = State::ground;
+          return;
+        default:  // cut short: the byte starts what follows
+          push(Key::character(0xFFFD));
+          state_ = State::ground;
+          ground(byte);
+          return;
       }
-      if (byte < low || byte > high) {
-        push(Key::character(0xFFFD));
-        state_ = State::ground;
-        ground(byte);
-        return;
-      }
-      code_ = (code_ << 6) | (byte & 0x3F);
-      ++length_;
-      if (--needed_ == 0) {
-        push(Key::character(code_));
-        state_ = State::ground;
-      }
-      return;
-    }
     case State::escape:
       if (byte == '[') {
         state_ = State::csi;
@@ -204,18 +194,10 @@ void KeyDecoder::ground(unsigned char byte) {
     push(Key::character(byte));
     return;
   }
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    code_ = byte & 0x1F, needed_ = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    code_ = byte & 0x0F, needed_ = 2;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    code_ = byte & 0x07, needed_ = 3;
-  } else {
+  if (utf8_.feed(byte) == Utf8Decoder::Step::more)
+    state_ = State::utf8;
+  else
     push(Key::character(0xFFFD));
-    return;
-  }
-  length_ = 1;
-  state_ = State::utf8;
 }
 
 void KeyDecoder::control(unsigned char byte) {
@@ -296,6 +278,7 @@ void KeyDecoder::timeout() {
       return;
     case State::utf8:
       push(Key::character(0xFFFD));
+      utf8_.reset();
       break;
     case State::escape:
       push(Key::character(27));

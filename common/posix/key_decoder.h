@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/keys.h"
+#include "common/text.h"
 
 namespace common::posix {
 
@@ -61,9 +62,7 @@ class KeyDecoder {
   State state_ = State::ground;
   bool afterCr_ = false;
   // UTF-8 in progress.
-  char32_t code_ = 0;
-  int needed_ = 0;
-  int length_ = 0;
+  Utf8Decoder utf8_;
   // Parameter and intermediate bytes of the escape sequence in progress.
   std::string params_;
   // Bytes of an X10 mouse report (ESC [ M and three bytes) still to come.

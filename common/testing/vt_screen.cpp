@@ -49,15 +49,11 @@ int VtScreen::pcAttribute(const Cell& c) { return posix::pcAttributeOfAnsi(c.fg,
 void VtScreen::feed(std::string_view bytes) {
   for (char byte : bytes) {
     const auto b = static_cast<unsigned char>(byte);
-    if (needed_ > 0) {
-      if ((b & 0xC0) != 0x80) {
-        problems.push_back("broken UTF-8");
-        needed_ = 0;
-      } else {
-        code_ = (code_ << 6) | (b & 0x3F);
-        if (--needed_ == 0) put(code_);
-        continue;
-      }
+    if (utf8_.pending()) {
+      const Utf8Decoder::Step step = utf8_.feed(b);
+      if (step == Utf8Decoder::Step::done) put(utf8_.value());
+      if (step != Utf8Decoder::Step::broken) continue;
+      problems.push_back("broken UTF-8");
     }
     if (inEscape_) {
       if (b == 0x18) {  // CAN ends the sequence
@@ -103,17 +99,10 @@ void VtScreen::feed(std::string_view bytes) {
       problems.push_back("control character " + std::to_string(b));
       continue;
     }
-    if (b < 0x80) {
+    if (b < 0x80)
       put(b);
-    } else if ((b & 0xE0) == 0xC0) {
-      code_ = b & 0x1F, needed_ = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      code_ = b & 0x0F, needed_ = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      code_ = b & 0x07, needed_ = 3;
-    } else {
+    else if (utf8_.feed(b) != Utf8Decoder::Step::more)
       problems.push_back("broken UTF-8");
-    }
   }
 }
 

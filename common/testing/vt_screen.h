@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/screen.h"
+#include "common/text.h"
 
 namespace common::testing {
 
@@ -67,8 +68,7 @@ class VtScreen {
   // UTF-8 and escape parsing state.
   std::string sequence_;
   bool inEscape_ = false;
-  char32_t code_ = 0;
-  int needed_ = 0;
+  Utf8Decoder utf8_;
 };
 
 }  // namespace common::testing

@@ -88,6 +88,29 @@ TEST(Utf8, RoundTripAndMalformedBytes) {
   EXPECT_EQ(fromUtf8("\xED\xA0\x80").substr(0, 1), Text(U"\uFFFD"));  // surrogate
 }
 
+// One decoder for texts, keys and the test terminal: a broken sequence is
+// one U+FFFD, and the byte that broke it starts what follows.
+TEST(Utf8, BrokenSequencesTable) {
+  const struct {
+    const char* bytes;
+    const char32_t* text;
+  } cases[] = {
+      {"\xE2\x82\xAC", U"\u20AC"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xE2\x82"
+       "A",
+       U"\uFFFDA"},                                       // cut short by an ASCII byte
+      {"\xF0\x90\x80", U"\uFFFD"},                        // cut short by the end
+      {"\xE2\xC3\xBC", U"\uFFFD\u00FC"},                  // cut short by a new lead
+      {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},            // overlong: no valid start
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+      {"\x80\xBF", U"\uFFFD\uFFFD"},                      // stray continuation bytes
+      {"\xF5\xFE\xFF", U"\uFFFD\uFFFD\uFFFD"},            // never a lead
+  };
+  for (const auto& c : cases) EXPECT_EQ(fromUtf8(c.bytes), Text(c.text)) << c.bytes;
+}
+
 TEST(Letters, UpperCaseAndPrintable) {
   EXPECT_EQ(upperCase(U'b'), U'B');
   EXPECT_EQ(upperCase(U'D'), U'D');
