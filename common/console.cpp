@@ -86,15 +86,24 @@ void Console::writeErrorLine(const RuntimeError& error) {
   screen_.clearToEndOfLine();
   screen_.carriageReturn();
   screen_.lineFeed();
-  present();
+  flush();
   terminal_.errorLine(line);
 }
 
 void Console::startConsole() { screen_.normalVideo(); }
 
 void Console::endProgram(int code) {
-  present();
+  flush();
   throw ProgramExit{code};
+}
+
+void Console::present() {
+  if (std::chrono::steady_clock::now() - lastFlush_ >= flushInterval_) flush();
+}
+
+void Console::flush() {
+  lastFlush_ = std::chrono::steady_clock::now();
+  terminal_.present(screen_);
 }
 
 void Console::checkBreak() {
@@ -106,7 +115,7 @@ void Console::writeBreakLine() {
   screen_.write(U'C');
   screen_.carriageReturn();
   screen_.lineFeed();
-  present();
+  flush();
 }
 
 void Console::handleBreak() {
@@ -115,7 +124,7 @@ void Console::handleBreak() {
 }
 
 void Console::handleInputEnd() {
-  present();
+  flush();
   notice("Die Eingabe ist zu Ende, bevor das Programm fertig war.");
   throw ProgramExit{inputEndedExitCode};
 }
@@ -148,6 +157,7 @@ void Console::normalVideo() { screen_.normalVideo(); }
 
 Key Console::nextKey() {
   checkBreak();
+  flush();
   // What the printer has gathered goes out before the program waits, so
   // that a printer failure shows before the user answers anything.
   if (printJob_ && !printJob_->flush()) handleBreak();
@@ -273,6 +283,8 @@ Extended Console::readRealInPlace(const std::function<bool(Extended)>& accept) {
 
 bool Console::closePrintJob() {
   if (!printJob_) return true;
+  // The screen is up to date before the hand-over, which may take time.
+  flush();
   auto job = std::move(printJob_);
   return job->close();
 }

@@ -7,6 +7,7 @@
 // the printed stream.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,17 @@ class Console {
 
   void startConsole();
   [[noreturn]] void endProgram(int code);
+
+  // Screen output is gathered, not sent after every write operation: it
+  // reaches the terminal when the program waits for a key, hands a print
+  // job over or ends, and while it computes at least every `flushInterval`
+  // (so that numbers counting up still show). A test may make the interval
+  // endless, to send output only at those points. (The print job gathers
+  // the report's text itself, see PrintJob.)
+  static constexpr std::chrono::milliseconds defaultFlushInterval{50};
+  void setFlushInterval(std::chrono::steady_clock::duration interval) { flushInterval_ = interval; }
+  // Sends the screen's changes gathered so far.
+  void flush();
 
   // A line about the run itself (the input ended, why the program stopped),
   // never shown on the screen or put into its record. Notices reach the
@@ -130,7 +142,8 @@ class Console {
   Extended readRealInPlace(const std::function<bool(Extended)>& accept);
 
  private:
-  void present() { terminal_.present(screen_); }
+  // The end of a write operation on the screen.
+  void present();
   void checkBreak();
   void writeBreakLine();
   [[noreturn]] void handleBreak();
@@ -157,6 +170,8 @@ class Console {
   TextChannel output_;
   std::unique_ptr<PrintJob> printJob_;
   std::string printBuffer_;
+  std::chrono::steady_clock::duration flushInterval_ = defaultFlushInterval;
+  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
   std::string notices_;
   std::function<void(const std::string&)> noticeSink_;
   Text line_;

@@ -70,6 +70,7 @@ TEST(Printer, ProgressNumbersOnTheConsole) {
   for (const Case& c : cases) {
     const std::string label = std::string(c.n) + " " + c.p + " " + c.device;
     Harness h(runKeys(c.n, c.p, c.device, 20));
+    h.console.setFlushInterval({});  // every write operation reaches the terminal
     std::vector<std::string> shown;
     h.terminal.onPresent = [&](const common::Screen& s) {
       std::string text = rowText(s, c.row);

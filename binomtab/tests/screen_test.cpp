@@ -54,6 +54,7 @@ TEST(Road, ColoursFollowTheStartUpAttribute) {
 TEST(FarCase, ConsoleRowsWhileTheProductIsComputed) {
   for (char device : {'B', 'D'}) {
     Harness h(runKeys("2042", "0.5", device, 20));
+    h.console.setFlushInterval({});  // every write operation reaches the terminal
     common::Screen patience;
     int shown = 0;
     h.terminal.onPresent = [&](const common::Screen& s) {
@@ -85,6 +86,7 @@ TEST(FarCase, ConsoleRowsWhileTheProductIsComputed) {
 // message still names mu - 5*s.
 TEST(FarCase, SmallSpreadStartsTwentyBelowTheMean) {
   Harness h(runKeys("300", "0.999", 'B', 0));
+  h.console.setFlushInterval({});  // every write operation reaches the terminal
   common::Screen patience;
   h.terminal.onPresent = [&](const common::Screen& s) {
     if (rowText(s, 7) == " Bitte etwas Geduld !!!") patience = s;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/console.h"
 #include "common/testing/test_console.h"
 
@@ -284,6 +287,47 @@ TEST(Channels, FailedHandOverStopsAndGivesTheReason) {
   EXPECT_FALSE(asked);
   EXPECT_EQ(t.row(1), "Runtime error 160 at 0002:0003.");
   EXPECT_EQ(t.console.notices(), "lp: Error - no default destination available.\n");
+}
+
+// Screen output is gathered: the terminal hears of the screen's changes
+// when the program waits for a key, hands a print job over or ends, and
+// while it computes once the interval has passed.
+TEST(Output, GatheredUntilAKeyWaitAHandOverOrTheEnd) {
+  TestConsole t("xy");
+  t.console.setFlushInterval(std::chrono::hours(1));
+  int presents = 0;
+  t.terminal.onPresent = [&](const Screen&) { ++presents; };
+  TextChannel report;
+  const int code = t.run([&] {
+    for (int i = 0; i < 100; ++i) t.console.writeLine(U"Zeile");
+    EXPECT_EQ(presents, 0) << "nothing sent while the program computes";
+    t.console.readKey();
+    EXPECT_EQ(presents, 1) << "all of it at the key wait";
+    t.console.bindToPrinter(report);
+    t.console.openForWriting(report);
+    t.console.writeString(report, U"Druck");
+    t.console.gotoXY(5, 5);
+    t.console.bindToConsole(report);  // hands the job over
+    EXPECT_TRUE(t.printer.jobs[0]->closed);
+    EXPECT_EQ(presents, 2) << "the screen before the hand-over";
+    t.console.write(U"Schluss");
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(t.terminal.finished);
+  EXPECT_EQ(t.row(5).substr(4), "Schluss");
+
+  // Once the interval has passed, the next write operation sends.
+  TestConsole timed;
+  timed.console.setFlushInterval(std::chrono::milliseconds(2));
+  int timedPresents = 0;
+  timed.terminal.onPresent = [&](const Screen&) { ++timedPresents; };
+  timed.run([&] {
+    timed.console.write(U"a");
+    const int before = timedPresents;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    timed.console.write(U"b");
+    EXPECT_EQ(timedPresents, before + 1);
+  });
 }
 
 }  // namespace

@@ -96,8 +96,9 @@ TEST(TextRecord, NoFormFeedWhenTheLastScreenStaysEmpty) {
   EXPECT_EQ(t.record(), "Zeile 1\n");
 }
 
-TEST(TextRecord, ReachesTheFileAtEveryWriteOperation) {
+TEST(TextRecord, ReachesTheFileAtEveryFlush) {
   RecordedConsole t;
+  t.console.setFlushInterval({});  // every write operation flushes
   t.console.run([&] {
     t.lines(1, 25);
     // The row that scrolled off is in the file before the program ends.
@@ -150,6 +151,7 @@ TEST(TextRecord, AFailedWriteStopsTheProgramWithTheSystemsErrorNumber) {
     TextRecordTerminal terminal(c.fd);
     CapturePrinter printer;
     Console console(keys, terminal, printer);
+    console.setFlushInterval({});  // every write operation flushes
     terminal.attach(console.screen());
     bool wentOn = false;
     const int code = console.run([&] {
