@@ -74,45 +74,68 @@ void ScreenRenderer::setAttribute(Attribute attr) {
   attrKnown_ = true;
 }
 
+std::string ScreenRenderer::moveInRow(int from, int x, int y, const Row& row, bool& rewrites) const {
+  std::string move;
+  rewrites = false;
+  if (x == from) return move;
+  if (x == 1) {
+    move = "\r";
+  } else if (x > from) {
+    move = "\x1b[";
+    if (x - from > 1) appendNumber(move, x - from);
+    move += 'C';
+  } else {
+    move = "\x1b[";
+    if (from - x > 1) appendNumber(move, from - x);
+    move += 'D';
+  }
+  if (x != 1) {
+    std::string absolute = "\x1b[";
+    appendNumber(absolute, x);
+    absolute += 'G';
+    if (absolute.size() < move.size()) move = absolute;
+  }
+  // Writing the unchanged cells in between again, in the current
+  // attribute, can be shorter than a move.
+  if (x > from && x - from <= 4 && attrKnown_) {
+    std::string gap;
+    bool usable = true;
+    for (int i = from; i < x && usable; ++i) {
+      const DrawnCell& f = front_[y - 1][i - 1];
+      usable = f.ch != 0 && row[i - 1].attr == attr_ && f.ch == drawnCharacter(row[i - 1].ch);
+      appendUtf8(gap, f.ch);
+    }
+    if (usable && gap.size() <= move.size()) {
+      move = gap;
+      rewrites = true;
+    }
+  }
+  return move;
+}
+
 void ScreenRenderer::moveTo(int x, int y, const Row& row) {
   if (cursorX_ == x && cursorY_ == y) return;
   std::string move;
+  int from = cursorX_;
+  bool rewrites = false;
   if (cursorY_ == y && cursorX_ != 0) {
-    if (x == 1) {
-      move = "\r";
-    } else if (x > cursorX_) {
-      move = "\x1b[";
-      if (x - cursorX_ > 1) appendNumber(move, x - cursorX_);
-      move += 'C';
-    } else {
-      move = "\x1b[";
-      if (cursorX_ - x > 1) appendNumber(move, cursorX_ - x);
-      move += 'D';
-    }
-    if (x != 1) {
-      std::string absolute = "\x1b[";
-      appendNumber(absolute, x);
-      absolute += 'G';
-      if (absolute.size() < move.size()) move = absolute;
-    }
-    // Writing the unchanged cells in between again, in the current
-    // attribute, can be shorter than a move.
-    if (x > cursorX_ && x - cursorX_ <= 4 && attrKnown_) {
-      std::string gap;
-      bool usable = true;
-      for (int i = cursorX_; i < x && usable; ++i) {
-        const DrawnCell& f = front_[y - 1][i - 1];
-        usable = f.ch != 0 && row[i - 1].attr == attr_ && f.ch == drawnCharacter(row[i - 1].ch);
-        appendUtf8(gap, f.ch);
-      }
-      if (usable && gap.size() <= move.size()) {
-        move = gap;
-        for (int i = cursorX_; i < x; ++i) front_[y - 1][i - 1] = DrawnCell{front_[y - 1][i - 1].ch, attr_, false};
-      }
-    }
+    move = moveInRow(cursorX_, x, y, row, rewrites);
   } else {
     appendCup(move, x, y);
+    // One row down: CR LF (also where the terminal adds a CR to each LF),
+    // which never scrolls from above the last row, then along the row.
+    if (cursorY_ >= 1 && cursorY_ < screenRows && y == cursorY_ + 1) {
+      bool rewritesBelow = false;
+      const std::string below = "\r\n" + moveInRow(1, x, y, row, rewritesBelow);
+      if (below.size() < move.size()) {
+        move = below;
+        from = 1;
+        rewrites = rewritesBelow;
+      }
+    }
   }
+  if (rewrites)
+    for (int i = from; i < x; ++i) front_[y - 1][i - 1] = DrawnCell{front_[y - 1][i - 1].ch, attr_, false};
   out_ += move;
   cursorX_ = x;
   cursorY_ = y;

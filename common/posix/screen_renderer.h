@@ -61,6 +61,9 @@ class ScreenRenderer {
   void renderRow(const Screen& screen, int y);
   void eraseScreen(Attribute fill);
   void moveTo(int x, int y, const Row& row);
+  // The shortest way from column `from` to column x of row y; `rewrites`
+  // when it writes the cells in between again.
+  std::string moveInRow(int from, int x, int y, const Row& row, bool& rewrites) const;
   void setAttribute(Attribute attr);
   void scrollUp(int count, Attribute fill);
 
