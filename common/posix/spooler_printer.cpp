@@ -25,8 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 // What is gathered before it is sent to lp, at the latest.
 constexpr std::size_t gatherLimit = 8192;
-// The most of lp's own messages that is kept.
+// The most of lp's own messages that is kept, and the most lines of them
+// shown: with more, the error line would scroll off the screen.
 constexpr std::size_t messageLimit = 4096;
+constexpr std::size_t messageLines = 10;
 
 // Frees the spawn attributes and file actions however open() leaves.
 struct SpawnSetup {
@@ -224,6 +226,12 @@ std::string SpoolerJob::messages() const {
   const ssize_t n = ::pread(messages_, text.data(), text.size(), 0);
   text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  std::size_t end = 0;
+  for (std::size_t lines = 0; end != std::string::npos && lines < messageLines; ++lines) {
+    end = text.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  if (end != std::string::npos && end < text.size()) text.replace(end, std::string::npos, "...");
   return text;
 }
 

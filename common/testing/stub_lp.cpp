@@ -44,6 +44,7 @@ StubLp::StubLp(const std::string& mode) {
       << "case $mode in\n"
       << "  fail) echo 'lp: Error - no default destination available.' >&2; exit 1 ;;\n"
       << "  killed) kill -9 $$ ;;\n"
+      << "  verbose) for i in $(seq 30); do echo \"lp: Meldung $i\" >&2; done; exit 1 ;;\n"
       << "esac\n"
       << "exit 0\n";
   out.close();

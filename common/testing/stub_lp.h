@@ -18,6 +18,8 @@ namespace common::testing {
 //   quit    reads nothing, exit status 0
 //   hang    reads nothing and sleeps 60 s
 //   killed  reads all, then dies by SIGKILL
+//   verbose reads all, then 30 lines "lp: Meldung N" on stderr and exit
+//           status 1
 //   missing no lp at all: the folder holds only a link to stty, for a PATH
 //           of this folder alone
 class StubLp {

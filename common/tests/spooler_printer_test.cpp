@@ -89,6 +89,8 @@ TEST_F(SpoolerTest, LpThatCannotBeStartedGivesTheSystemErrorNumber) {
 // with 0; anything else is 160 at the hand-over, with lp's own message
 // first in the reason.
 TEST_F(SpoolerTest, HandOverFailsUnlessLpReadsAllAndSucceeds) {
+  std::string tenMessages;
+  for (int i = 1; i <= 10; ++i) tenMessages += "lp: Meldung " + std::to_string(i) + "\n";
   const struct {
     const char* mode;
     std::string reason;
@@ -99,6 +101,9 @@ TEST_F(SpoolerTest, HandOverFailsUnlessLpReadsAllAndSucceeds) {
       {"short", "Der Druckauftrag wurde nicht gedruckt: lp hat nur 100 Bytes gelesen."},
       {"quit", "Der Druckauftrag wurde nicht gedruckt: lp hat nur 0 Bytes gelesen."},
       {"killed", "Der Druckauftrag wurde nicht gedruckt: lp wurde vom Signal 9 beendet."},
+      // Ten lines of lp's at the most, so that the error line stays on the
+      // screen.
+      {"verbose", tenMessages + "...\nDer Druckauftrag wurde nicht gedruckt: lp endete mit dem Status 1."},
   };
   for (const auto& c : cases) {
     mode(c.mode);
