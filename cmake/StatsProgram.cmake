@@ -14,6 +14,11 @@ function(add_stats_program)
   stats_include_root(${name}_lib)
 
   add_executable(${name} main.cpp)
+  if(EMSCRIPTEN)
+    target_link_libraries(${name} PRIVATE ${name}_lib common_web)
+    add_web_page(${name})
+    return()
+  endif()
   target_link_libraries(${name} PRIVATE ${name}_lib common_system)
 
   if(STATS_BUILD_TESTS AND ARG_TESTS)

@@ -49,7 +49,7 @@ std::optional<Extended> realOperand(std::string_view arg) {
   const Text token = fromUtf8(arg);
   if (!isRealSyntax(token)) return std::nullopt;
   const Extended value = realValue(token);
-  if (std::isinf(value)) return std::nullopt;
+  if (!isFiniteReal(value)) return std::nullopt;
   return value;
 }
 
@@ -59,7 +59,7 @@ std::unique_ptr<PrintJob> PlainTextPrinter::open() { return std::make_unique<Pla
 
 std::unique_ptr<PrintJob> DiscardingPrinter::open() { return std::make_unique<DiscardingJob>(); }
 
-std::string significantDigits(long double value, int significant, char decimalMark) {
+std::string significantDigits(Extended value, int significant, char decimalMark) {
   const DecimalDigits d = decimalDigits(value, significant);
   std::string digits = d.digits;
   digits.resize(static_cast<std::size_t>(significant), '0');
@@ -101,14 +101,25 @@ void CsvWriter::row(std::initializer_list<std::string_view> names) {
   endRow();
 }
 
-void CsvWriter::row(std::int64_t key, std::initializer_list<long double> values) {
+void CsvWriter::row(std::int64_t key, std::initializer_list<Extended> values) {
   record_ = std::to_string(key);
-  for (long double value : values) {
+  for (Extended value : values) {
     record_ += separator();
     record_ += significantDigits(value, 10, decimalMark());
   }
   endRow();
 }
+
+#if !STATS_HARDWARE_EXTENDED
+void CsvWriter::row(std::int64_t key, std::initializer_list<long double> values) {
+  record_ = std::to_string(key);
+  for (long double value : values) {
+    record_ += separator();
+    record_ += significantDigits(Extended(value), 10, decimalMark());
+  }
+  endRow();
+}
+#endif
 
 void CsvWriter::row(std::int64_t key, std::int64_t value) {
   record_ = std::to_string(key);

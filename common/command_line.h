@@ -67,7 +67,12 @@ class CsvWriter {
   void row(std::initializer_list<std::string_view> names);
   // One record: the whole number `key`, then each value with 10
   // significant digits.
+  void row(std::int64_t key, std::initializer_list<Extended> values);
+#if !STATS_HARDWARE_EXTENDED
+  // Where long double is wider than the extended real: values of the 6-byte
+  // real, exact in the extended real.
   void row(std::int64_t key, std::initializer_list<long double> values);
+#endif
   void row(std::int64_t key, std::int64_t value);
 
   char separator() const { return dialect_ == Dialect::german ? ';' : ','; }
@@ -83,7 +88,7 @@ class CsvWriter {
 // A real with exactly `significant` significant digits: fixed notation for
 // magnitudes from 1E-4 to below 10^significant, otherwise one digit before
 // the mark and an exponent ("1.234567890E-615").
-std::string significantDigits(long double value, int significant, char decimalMark);
+std::string significantDigits(Extended value, int significant, char decimalMark);
 
 // The option --csv[=de] of each program, with its line of --help.
 inline constexpr std::array<std::string_view, 1> csvDialectNames{"de"};

@@ -1,9 +1,9 @@
 // The whole of a program's main: read the command line; without operands
 // build the console of the process and run the program's dialog on it,
 // with operands run the program's command-line mode on standard output.
+// In a web page the console is the page's, and the page passes only
+// dialog options (a seed).
 #pragma once
-
-#include <unistd.h>
 
 #include <iostream>
 #include <sstream>
@@ -11,8 +11,14 @@
 #include "common/arguments.h"
 #include "common/chart/chart_option.h"
 #include "common/command_line.h"
+#ifdef __EMSCRIPTEN__
+#include "common/web/web_console.h"
+#else
+#include <unistd.h>
+
 #include "common/posix/file_sink.h"
 #include "common/system_console.h"
+#endif
 
 namespace common {
 
@@ -25,6 +31,21 @@ template <typename Program>
 int programMain(int argc, const char* const* argv, const CommandLineSpec& spec) {
   std::ostringstream answer;
   const ParsedArguments parsed = parseArguments(argc, argv, spec, answer, std::cerr);
+#ifdef __EMSCRIPTEN__
+  int code = 0;
+  if (parsed.exitCode) {
+    std::cout << answer.str();
+    code = *parsed.exitCode;
+  } else {
+    WebConsole web;
+    Program program(web.console());
+    if constexpr (requires { program.takeDialogOptions(parsed.arguments); })
+      program.takeDialogOptions(parsed.arguments);
+    code = program.run();
+  }
+  WebConsole::programEnded(code);
+  return code;
+#else
   if (parsed.exitCode) return writeArgumentAnswer(answer.str(), *parsed.exitCode);
   const Arguments& arguments = parsed.arguments;
   if (arguments.commandLineMode()) {
@@ -37,6 +58,7 @@ int programMain(int argc, const char* const* argv, const CommandLineSpec& spec) 
   Program program(system.console());
   if constexpr (requires { program.takeDialogOptions(arguments); }) program.takeDialogOptions(arguments);
   return program.run();
+#endif
 }
 
 }  // namespace common

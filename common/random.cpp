@@ -1,6 +1,6 @@
 #include "random.h"
 
-#include <sys/random.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -33,7 +33,7 @@ void Random::seed(std::uint64_t value, std::uint64_t stream) {
 
 void Random::randomize() {
   std::uint64_t entropy[2] = {0, 0};
-  if (getrandom(entropy, sizeof entropy, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof entropy)) {
+  if (getentropy(entropy, sizeof entropy) != 0) {
     entropy[0] = reinterpret_cast<std::uintptr_t>(&entropy);
   }
   const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^

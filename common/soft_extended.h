@@ -60,7 +60,7 @@ class SoftExtended {
   }
 
   constexpr SoftExtended(double x) {  // NOLINT: exact, as to long double
-    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto bits = __builtin_bit_cast(std::uint64_t, x);
     const bool negative = bits >> 63;
     const int field = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
@@ -85,8 +85,8 @@ class SoftExtended {
 #if LDBL_MANT_DIG == 113
   // The compiler's long double is binary128: rounded once to 64 bits.
   constexpr SoftExtended(long double x)  // NOLINT: as a literal of the extended real
-      : SoftExtended(fromBinary128(std::bit_cast<UInt128>(x))) {}
-  explicit constexpr operator long double() const { return std::bit_cast<long double>(toBinary128()); }
+      : SoftExtended(fromBinary128(__builtin_bit_cast(UInt128, x))) {}
+  explicit constexpr operator long double() const { return __builtin_bit_cast(long double, toBinary128()); }
 #else
   SoftExtended(long double x);  // NOLINT: the hardware's format, exact
   explicit operator long double() const;

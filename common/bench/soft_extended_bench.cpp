@@ -15,21 +15,8 @@
 namespace {
 
 using common::SoftExtended;
-
-// Neighbouring finite values of one sign are one apart.
-std::int64_t place(SoftExtended x) {
-  const auto field = static_cast<std::int64_t>(x.signExponent() & 0x7FFF);
-  return (field << 63) + static_cast<std::int64_t>(x.significand() & ~common::soft::integerBit);
-}
-
-bool oneUnitApart(SoftExtended a, SoftExtended b) {
-  return a.isNegative() == b.isNegative() && std::abs(place(a) - place(b)) == 1;
-}
-
-bool same(SoftExtended a, SoftExtended b) {
-  if (a.isNan() || b.isNan()) return a.isNan() && b.isNan();
-  return a.signExponent() == b.signExponent() && a.significand() == b.significand();
-}
+using common::testing::oneUnitApart;
+using common::testing::same;
 
 double nanosecondsPer(const std::function<void()>& run, long count) {
   const auto start = std::chrono::steady_clock::now();

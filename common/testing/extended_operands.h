@@ -10,6 +10,22 @@
 
 namespace common::testing {
 
+// The same bits, or both not a number.
+inline bool same(SoftExtended a, SoftExtended b) {
+  if (a.isNan() || b.isNan()) return a.isNan() && b.isNan();
+  return a.signExponent() == b.signExponent() && a.significand() == b.significand();
+}
+
+// Neighbouring finite values of one sign (the last bit of the result
+// differs): their places in the order of magnitudes are one apart.
+inline bool oneUnitApart(SoftExtended a, SoftExtended b) {
+  auto place = [](SoftExtended x) {
+    return (static_cast<UInt128>(x.signExponent() & 0x7FFF) << 63) | (x.significand() & ~soft::integerBit);
+  };
+  const UInt128 pa = place(a), pb = place(b);
+  return a.isNegative() == b.isNegative() && (pa - pb == 1 || pb - pa == 1);
+}
+
 class ExtendedOperands {
  public:
   explicit ExtendedOperands(std::uint64_t seed) : state_(seed) {}

@@ -16,21 +16,8 @@ namespace common {
 namespace {
 
 using testing::ExtendedOperands;
-
-// Neighbouring finite values of one sign are one apart.
-std::int64_t place(SoftExtended x) {
-  const auto field = static_cast<std::int64_t>(x.signExponent() & 0x7FFF);
-  return (field << 63) + static_cast<std::int64_t>(x.significand() & ~common::soft::integerBit);
-}
-
-bool oneUnitApart(SoftExtended a, SoftExtended b) {
-  return a.isNegative() == b.isNegative() && std::abs(place(a) - place(b)) == 1;
-}
-
-bool same(SoftExtended a, SoftExtended b) {
-  if (a.isNan() || b.isNan()) return a.isNan() && b.isNan();
-  return a.signExponent() == b.signExponent() && a.significand() == b.significand();
-}
+using testing::oneUnitApart;
+using testing::same;
 
 std::string show(SoftExtended x) {
   char buffer[96];

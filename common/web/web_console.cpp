@@ -1,0 +1,147 @@
+#include "common/web/web_console.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "common/posix/key_decoder.h"
+#include "common/posix/screen_renderer.h"
+
+namespace common {
+namespace {
+
+// The page's side (web/page.js): a queue of the bytes xterm.js sends, the
+// terminal to write to, and the print view.
+// clang-format off
+EM_JS(int, pageTakeInput, (char* buffer, int capacity), {
+  var bytes = Module.stats.takeInput(capacity);
+  HEAPU8.set(bytes, buffer);
+  return bytes.length;
+});
+// Resolves when the page has input (1) or after timeoutMs (0; never for -1);
+// the program's stack waits meanwhile and resumes right after the key.
+EM_ASYNC_JS(int, pageWaitInput, (int timeoutMs), {
+  return await Module.stats.waitInput(timeoutMs);
+});
+EM_JS(int, pageHasBreak, (), {
+  return Module.stats.takeBreak() ? 1 : 0;
+});
+EM_JS(void, pageWrite, (const char* bytes, int length), {
+  Module.stats.write(HEAPU8.slice(bytes, bytes + length));
+});
+EM_JS(void, pagePrint, (const char* utf8, int length), {
+  Module.stats.print(UTF8ToString(utf8, length));
+});
+EM_JS(void, pageEnded, (int code), {
+  Module.stats.ended(code);
+});
+// clang-format on
+
+using Clock = std::chrono::steady_clock;
+
+// Keys from the page. While nothing is there the program waits and the
+// page runs; an Esc without a sequence after it counts alone after a short
+// time, as on a terminal.
+class PageKeys : public KeySource {
+ public:
+  Key next() override {
+    for (;;) {
+      if (decoder_.hasKey()) return decoder_.take();
+      char buffer[256];
+      const int count = pageTakeInput(buffer, sizeof buffer);
+      if (count > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+      } else if (decoder_.waiting()) {
+        if (pageWaitInput(escapeTimeoutMs) == 0) decoder_.timeout();
+      } else {
+        pageWaitInput(-1);
+      }
+    }
+  }
+  // Ctrl-C typed while the program computes or writes.
+  bool breakPending() override { return pageHasBreak() != 0; }
+
+ private:
+  static constexpr int escapeTimeoutMs = 100;
+  posix::KeyDecoder decoder_{posix::KeyDecoder::LineEnds::terminal};
+};
+
+// The renderer's bytes to xterm.js. A long run of output gives the page
+// its turn now and then, so that it shows progress and sees Ctrl-C.
+class PageTerminal : public Terminal {
+ public:
+  // Every cell is drawn with its whole attribute: xterm.js erases in the
+  // background colour but keeps its own foreground in erased cells.
+  PageTerminal() { renderer_.setTerminal(screenColumns, screenRows, false); }
+  void present(Screen& screen) override {
+    const std::string& bytes = renderer_.render(screen);
+    if (!bytes.empty()) pageWrite(bytes.data(), static_cast<int>(bytes.size()));
+    if (Clock::now() - lastTurn_ > std::chrono::milliseconds(100)) {
+      emscripten_sleep(0);
+      lastTurn_ = Clock::now();
+    }
+  }
+  // The end as on a terminal: the screen stays, the cursor goes below the
+  // last row the program used.
+  void finish(Screen& screen) override {
+    std::string bytes = renderer_.render(screen);
+    bytes += posix::ScreenRenderer::endSequence(screen);
+    pageWrite(bytes.data(), static_cast<int>(bytes.size()));
+  }
+
+ private:
+  posix::ScreenRenderer renderer_;
+  Clock::time_point lastTurn_ = Clock::now();
+};
+
+// Each job goes to the page's print view when it is handed over; a job
+// given up before (Ctrl-C) goes there with what it has, as a spooler keeps
+// what it received.
+class PagePrintJob : public PrintJob {
+ public:
+  ~PagePrintJob() override {
+    if (!handedOver_) hand();
+  }
+  bool write(std::string_view utf8) override {
+    text_.append(utf8);
+    return true;
+  }
+  bool close() override {
+    hand();
+    return true;
+  }
+
+ private:
+  void hand() {
+    handedOver_ = true;
+    pagePrint(text_.data(), static_cast<int>(text_.size()));
+  }
+  std::string text_;
+  bool handedOver_ = false;
+};
+
+class PagePrinter : public Printer {
+ public:
+  std::unique_ptr<PrintJob> open() override { return std::make_unique<PagePrintJob>(); }
+};
+
+}  // namespace
+
+struct WebConsole::Parts {
+  PageKeys keys;
+  PageTerminal terminal;
+  PagePrinter printer;
+  Console console{keys, terminal, printer};
+};
+
+WebConsole::WebConsole() : parts_(std::make_unique<Parts>()) {}
+
+WebConsole::~WebConsole() = default;
+
+Console& WebConsole::console() { return parts_->console; }
+
+void WebConsole::programEnded(int code) { pageEnded(code); }
+
+}  // namespace common

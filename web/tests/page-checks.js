@@ -1,0 +1,88 @@
+// What the page adds to the program, checked in headless Chromium:
+// - a printed run (binomtab n = 1000, p = 0.5, answer D): the print view
+//   holds the complete job, split at the report's own page breaks, the print
+//   dialog was opened, and "Als Textdatei speichern" downloads the same text;
+// - "Neu starten" at the end starts the program again;
+// - ?seed=S gives the same samples at every load;
+// - a window smaller than 80 x 25 cells scales the terminal down whole.
+//   node page-checks.js SITE_FOLDER FIXTURE
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { launch, ProgramPage } = require('./site');
+
+async function main() {
+  const [site, fixture] = process.argv.slice(2);
+  const expected = fs.readFileSync(fixture, 'utf8');
+  const browser = await launch();
+  const failures = [];
+  const check = (ok, what) => { if (!ok) failures.push(what); };
+  try {
+    const page = new ProgramPage(await browser.newPage({ acceptDownloads: true }));
+    await page.open('file://' + path.resolve(site, 'binomtab.html'));
+    await page.type('1000{Enter}0.5{Enter}D{Enter}j{Enter}');
+    // Page breaks until the repeat prompt, then "no".
+    const prompt = async () => (await page.screenText()).includes('Eine weitere Binomialverteilung');
+    for (let i = 0; i < 10 && !(await page.until(prompt, 1500)); i++) await page.type('{Space}');
+    await page.type('n');
+    check(await page.until(async () => (await page.state()).ended), 'the program did not end');
+    const state = await page.state();
+    check(state.exitCode === 0, `exit code ${state.exitCode}`);
+    check(state.jobs.length === 1, `${state.jobs.length} jobs`);
+    const job = state.jobs[0] || '';
+    check(job.replace(/\r\n/g, '\n') === expected, 'the job differs from ' + fixture + ':\n' + job);
+    check(job.includes('\r\n'), 'the job has no CR LF line ends');
+    // Three pages, each starting with the header, together the whole job.
+    check(state.printView.length === 3, `${state.printView.length} pages in the print view`);
+    check(state.printView.every((p) => p.startsWith('                   Binomialverteilung für n =  1000')),
+      'a page does not start with the header');
+    check(state.printView.join('\n') + '\n' === expected, 'the print view does not hold the complete job');
+    check(state.printDialogs >= 1, 'the print dialog was not opened');
+    const [download] = await Promise.all([page.page.waitForEvent('download'), page.page.click('#save')]);
+    const saved = fs.readFileSync(await download.path(), 'utf8');
+    check(saved === job, 'the saved text file differs from the job');
+    check(download.suggestedFilename() === 'binomtab-ausdruck.txt', 'file name ' + download.suggestedFilename());
+    check(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+
+    await page.page.click('#restart');
+    await page.page.waitForFunction(() => window.statsPage && window.statsPage.ready, null, { timeout: 20000 });
+    check(await page.until(async () => (await page.screenText()).includes('n =')), 'no new start after "Neu starten"');
+    check((await page.state()).exitCode === null, 'the restarted program has an exit code');
+
+    // ?seed=S: the same samples at every load with the same seed, others
+    // with another seed.
+    const samples = async (seed) => {
+      const seeded = new ProgramPage(await browser.newPage());
+      await seeded.open('file://' + path.resolve(site, 'stichsim.html') + '?seed=' + seed);
+      await seeded.type('{Enter}{Enter}{Enter}50{Enter}0.5{Enter}5{Enter}B{Enter}');
+      await seeded.until(async () => (await seeded.screenText()).includes('Bitte Taste'));
+      const text = await seeded.screenText();
+      await seeded.page.close();
+      return text;
+    };
+    const first = await samples(7);
+    check(first.includes('Simulation Nr. 1'), 'no samples with ?seed=7:\n' + first);
+    check((await samples(7)) === first, 'two loads with ?seed=7 show different samples');
+    check((await samples(8)) !== first, '?seed=8 shows the samples of ?seed=7');
+
+    const small = new ProgramPage(await browser.newPage({ viewport: { width: 420, height: 300 } }));
+    await small.open('file://' + path.resolve(site, 'heiltest.html'));
+    const box = await small.page.evaluate(() => {
+      const frame = document.getElementById('frame').getBoundingClientRect();
+      const screen = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+      return { right: frame.right, screenWidth: screen.width, screenRight: screen.right, viewport: window.innerWidth };
+    });
+    check(box.screenRight <= box.viewport + 1 && box.screenWidth > 0, `terminal cut in a small window: ${JSON.stringify(box)}`);
+    check((await small.screenText()).includes('Irrtumswahrscheinlichkeit eingeben:'), 'no prompt in a small window');
+  } finally {
+    await browser.close();
+  }
+  for (const f of failures) console.log('FAIL ' + f);
+  console.log(failures.length ? '0 passed, 1 failed' : '1 passed, 0 failed');
+  process.exit(failures.length ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
