@@ -9,6 +9,10 @@
 function(add_stats_program)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;TESTS;BENCHMARKS;FUZZERS" ${ARGN})
   set(name ${ARG_NAME})
+  if(EMSCRIPTEN)
+    # The page offers no command-line mode, so no charts of it.
+    list(FILTER ARG_SOURCES EXCLUDE REGEX "_chart\\.cpp$")
+  endif()
   add_library(${name}_lib ${ARG_SOURCES})
   target_link_libraries(${name}_lib PUBLIC common common_chart)
   stats_include_root(${name}_lib)
