@@ -62,5 +62,11 @@ foreach(program stichsim binomtab heiltest)
     install(FILES ${packaging}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endforeach()
+# The chart module beside the programs' folder, bin/../lib/statistik-lehrprogramme/chart:
+# a private module, one level below the package's folder so that it is not
+# taken for a shared library that needs ldconfig.
+if(TARGET chart_cairo)
+  install(TARGETS chart_cairo LIBRARY DESTINATION lib/statistik-lehrprogramme/chart)
+endif()
 install(FILES ${packaging}/copyright ${packaging}/changelog.Debian.gz DESTINATION ${docdir})
 include(CPack)

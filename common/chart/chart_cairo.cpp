@@ -1,5 +1,7 @@
 // The drawn chart: one drawing routine on a Cairo context of 800 x 500
 // units, written as SVG or PDF (in points) or as PNG (at twice the size).
+// Built as a module of its own that the programs load only when they draw
+// a chart, so that a run without one does not load the drawing library.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -458,7 +460,7 @@ bool render(const ChartData& data, ChartFormat format, Sink& sink) {
 
 }  // namespace
 
-int writeChartFile(const ChartData& data, const std::string& path, ChartFormat format) {
+int drawChartFile(const ChartData& data, const std::string& path, ChartFormat format) {
   std::string temporary = path + ".XXXXXX";
   Sink sink;
   sink.fd = ::mkstemp(temporary.data());
@@ -477,3 +479,9 @@ int writeChartFile(const ChartData& data, const std::string& path, ChartFormat f
 }
 
 }  // namespace chart
+
+// The entry point of the module, found by name when the programs load it
+// (chart_module.cpp).
+extern "C" int statsDrawChartFile(const chart::ChartData& data, const std::string& path, chart::ChartFormat format) {
+  return chart::drawChartFile(data, path, format);
+}
