@@ -40,7 +40,11 @@ class CountingTerminal : public Terminal {
 };
 
 struct BenchConsole {
-  explicit BenchConsole(const benchmark::State& state) : terminal(state.range(0) != 0) { console.startConsole(); }
+  // Every write operation reaches the terminal: the bytes of each change.
+  explicit BenchConsole(const benchmark::State& state) : terminal(state.range(0) != 0) {
+    console.setFlushInterval({});
+    console.startConsole();
+  }
   ScriptedKeys keys;
   CountingTerminal terminal;
   CapturePrinter printer;

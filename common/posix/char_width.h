@@ -11,7 +11,10 @@ namespace common::posix {
 int cellWidth(char32_t ch);
 
 // What to draw for a cell: the character itself when it takes one cell,
-// otherwise '?'.
-inline char32_t drawnCharacter(char32_t ch) { return cellWidth(ch) == 1 ? ch : U'?'; }
+// otherwise '?'. Printable ASCII, most of every screen, without a call.
+inline char32_t drawnCharacter(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return ch;
+  return cellWidth(ch) == 1 ? ch : U'?';
+}
 
 }  // namespace common::posix

@@ -171,29 +171,57 @@ void ScreenRenderer::setTerminal(int columns, int rows, bool backgroundColourEra
   eraseScreen_ = eraseLines_ && rows == screenRows;
 }
 
-void ScreenRenderer::renderRow(const Screen& screen, int y) {
-  const Row& row = screen.row(y);
-  auto& front = front_[y - 1];
-  auto shown = [&front](const Cell& cell, int x) {
-    const DrawnCell& f = front[x - 1];
-    const char32_t ch = drawnCharacter(cell.ch);
-    return f.ch == ch &&
-           (f.attr == cell.attr || (f.erased && ch == U' ' && f.attr.background() == cell.attr.background()));
-  };
+ScreenRenderer::RowWork ScreenRenderer::rowWork(const Row& row, const FrontRow& front, bool countCells) const {
+  RowWork work;
   // The blanks at the end of the row that share one background can go with
   // one erase to the end of the line, when enough of them need drawing.
-  int tail = screenColumns + 1;
   if (eraseLines_ && row[screenColumns - 1].ch == U' ') {
     const int background = row[screenColumns - 1].attr.background();
     int start = screenColumns;
     while (start > 1 && row[start - 2].ch == U' ' && row[start - 2].attr.background() == background) --start;
     int toDraw = 0;
-    for (int x = start; x <= screenColumns; ++x) toDraw += !shown(row[x - 1], x);
-    if (toDraw > minimumBlanksToErase) tail = start;
+    for (int x = start; x <= screenColumns; ++x) toDraw += !shows(front[x - 1], row[x - 1]);
+    if (toDraw > minimumBlanksToErase) work.tail = start;
   }
+  if (countCells)
+    for (int x = 1; x < work.tail; ++x) work.toDraw += !shows(front[x - 1], row[x - 1]);
+  return work;
+}
+
+int ScreenRenderer::cost(const RowWork& work) {
+  return work.toDraw + (work.tail <= screenColumns ? minimumBlanksToErase : 0);
+}
+
+bool ScreenRenderer::erasingIsShorter(const Screen& screen, Attribute fill) const {
+  // What the terminal shows before the rows are drawn by difference: its
+  // rows moved up by a scroll, the new ones as scrollUp leaves them.
+  const std::array<FrontRow, screenRows>* front = &front_;
+  std::array<FrontRow, screenRows> scrolledFront;
+  if (const int scrolled = screen.scrolledSincePresent(); scrolled > 0) {
+    const DrawnCell blank = eraseLines_ ? DrawnCell{U' ', fill, true} : DrawnCell{};
+    for (int y = 0; y < screenRows; ++y)
+      scrolledFront[y] = y + scrolled < screenRows ? front_[y + scrolled] : FrontRow{};
+    for (int y = std::max(0, screenRows - scrolled); y < screenRows; ++y)
+      if (scrolled < screenRows) scrolledFront[y].fill(blank);
+    front = &scrolledFront;
+  }
+  // After the erase every cell but the blanks in its background is drawn.
+  int byDifference = 0, afterErase = 0;
+  for (int y = 1; y <= screenRows; ++y) {
+    byDifference += cost(rowWork(screen.row(y), (*front)[y - 1], true));
+    for (const Cell& cell : screen.row(y)) afterErase += cell.ch != U' ' || cell.attr.background() != fill.background();
+  }
+  // The erase itself: colours and four bytes.
+  return afterErase + minimumBlanksToErase < byDifference;
+}
+
+void ScreenRenderer::renderRow(const Screen& screen, int y) {
+  const Row& row = screen.row(y);
+  auto& front = front_[y - 1];
+  const int tail = rowWork(row, front, false).tail;
   for (int x = 1; x < tail; ++x) {
     const Cell& cell = row[x - 1];
-    if (shown(cell, x)) continue;
+    if (shows(front[x - 1], cell)) continue;
     moveTo(x, y, row);
     setAttribute(cell.attr);
     const char32_t ch = drawnCharacter(cell.ch);
@@ -256,15 +284,11 @@ const std::string& ScreenRenderer::render(Screen& screen) {
       for (auto& row : front_) row.fill(DrawnCell{});
     }
     draw(screen, true);
-  } else if (eraseScreen_ && screen.allRowsDirty()) {
-    // Most of the screen changed (a cleared screen, a new page): erasing
-    // it all and drawing what is not blank may be shorter than drawing the
-    // difference. Both are tried, the shorter is sent.
-    ScreenRenderer erased = *this;
-    erased.eraseScreen(fill);
-    erased.draw(screen, true);
-    draw(screen, false);
-    if (erased.out_.size() < out_.size()) *this = std::move(erased);
+  } else if (eraseScreen_ && screen.allRowsDirty() && erasingIsShorter(screen, fill)) {
+    // Most of the screen changed (a cleared screen in new colours): erase
+    // it all and draw what is not blank.
+    eraseScreen(fill);
+    draw(screen, true);
   } else {
     draw(screen, false);
   }

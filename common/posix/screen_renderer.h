@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "common/posix/char_width.h"
 #include "common/screen.h"
 
 namespace common::posix {
@@ -57,6 +58,33 @@ class ScreenRenderer {
   // line (a cursor move, maybe colours, three bytes) is shorter.
   static constexpr int minimumBlanksToErase = 4;
 
+  struct DrawnCell {
+    char32_t ch = 0;  // 0: unknown
+    Attribute attr;
+    // Blanked by the terminal itself (a row scrolled in): only its
+    // background is known, which is all a blank cell shows.
+    bool erased = false;
+  };
+  // The cell already shows the model's.
+  static bool shows(const DrawnCell& f, const Cell& cell) {
+    const char32_t ch = drawnCharacter(cell.ch);
+    return f.ch == ch &&
+           (f.attr == cell.attr || (f.erased && ch == U' ' && f.attr.background() == cell.attr.background()));
+  }
+  using FrontRow = std::array<DrawnCell, screenColumns>;
+  // How a row is brought to the model: the column from which the rest of
+  // the line is erased (81: none), and with `countCells` the number of
+  // cells before it drawn one by one.
+  struct RowWork {
+    int toDraw = 0;
+    int tail = screenColumns + 1;
+  };
+  RowWork rowWork(const Row& row, const FrontRow& front, bool countCells) const;
+  // About the bytes a row's work takes.
+  static int cost(const RowWork& work);
+  // Whether erasing the whole screen and drawing what is not blank takes
+  // fewer bytes than drawing the difference.
+  bool erasingIsShorter(const Screen& screen, Attribute fill) const;
   void draw(const Screen& screen, bool all);
   void renderRow(const Screen& screen, int y);
   void eraseScreen(Attribute fill);
@@ -67,14 +95,7 @@ class ScreenRenderer {
   void setAttribute(Attribute attr);
   void scrollUp(int count, Attribute fill);
 
-  struct DrawnCell {
-    char32_t ch = 0;  // 0: unknown
-    Attribute attr;
-    // Blanked by the terminal itself (a row scrolled in): only its
-    // background is known, which is all a blank cell shows.
-    bool erased = false;
-  };
-  std::array<std::array<DrawnCell, screenColumns>, screenRows> front_;
+  std::array<FrontRow, screenRows> front_;
   bool cleared_ = false;  // false: the terminal must be cleared first
   bool eraseLines_ = false;
   bool eraseScreen_ = false;
