@@ -1,0 +1,105 @@
+// The whole binomtab process for n = 65534, p = 0.5 (about 1,300 rows,
+// 76 pages): piped, printed to a stand-in lp, and drawn on a terminal,
+// against a bare loop that computes and prints the same rows, all measured
+// in the same run. Wall-clock time per run; cpu_ms is the process's own
+// user and system time, bytes what it wrote.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "common/bench/process_run.h"
+
+namespace {
+
+// The program measured: BINOMTAB_UNDER_TEST names another build of it.
+std::string program() {
+  const char* other = std::getenv("BINOMTAB_UNDER_TEST");
+  return other ? other : BINOMTAB;
+}
+
+// The dialog and a key for every page break, one per line.
+std::string keys(char device) {
+  std::string script = "65534\n0.5\n";
+  script += device;
+  script += '\n';
+  if (device == 'D') script += "j\n";
+  for (int i = 0; i < 200; ++i) script += " \n";
+  return script + "n\n";
+}
+
+void report(benchmark::State& state, const bench::ProcessResult& r, double cpu, int runs) {
+  state.counters["cpu_ms"] = cpu * 1000 / runs;
+  state.counters["bytes"] = static_cast<double>(r.outputBytes);
+  if (r.exitStatus != 0) state.SkipWithError("the run did not end normally");
+}
+
+void run(benchmark::State& state, const std::vector<std::string>& argv, const std::string& input, bool onTerminal,
+         const std::vector<std::string>& environment = {}) {
+  bench::ProcessResult r;
+  double cpu = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    r = bench::runProcess(argv, input, onTerminal, environment);
+    state.SetIterationTime(r.wallSeconds);
+    cpu += r.cpuSeconds;
+    ++runs;
+  }
+  report(state, r, cpu, runs);
+}
+
+void bareLoop(benchmark::State& state) { run(state, {BARE_ROWS}, "", false); }
+BENCHMARK(bareLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void piped(benchmark::State& state) { run(state, {program()}, keys('B'), false); }
+BENCHMARK(piped)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// lp stands in as a shell script that reads the job and throws it away.
+void printedToStandInLp(benchmark::State& state) {
+  char dir[] = "/tmp/bench-lp-XXXXXX";
+  if (!::mkdtemp(dir)) return state.SkipWithError("no temporary directory");
+  const std::string lp = std::string(dir) + "/lp";
+  std::ofstream(lp) << "#!/bin/sh\nexec cat > /dev/null\n";
+  ::chmod(lp.c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  run(state, {program()}, keys('D'), false, {"PATH=" + std::string(dir) + ":" + (path ? path : "/usr/bin:/bin")});
+  ::unlink(lp.c_str());
+  ::rmdir(dir);
+}
+BENCHMARK(printedToStandInLp)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// On a pseudo-terminal whose output is read and counted, with the keys
+// typed ahead: TERM=xterm erases in the background colour, vt100 does not.
+void onTerminal(benchmark::State& state) {
+  std::string typed = "65534\r0.5\rB\r" + std::string(200, ' ') + "n";
+  run(state, {program()}, typed, true, {state.range(0) ? "TERM=xterm" : "TERM=vt100"});
+}
+BENCHMARK(onTerminal)->ArgName("bce")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// In tmux (80 x 25, its own TERM), keys from a file: until tmux has taken
+// all of the output and the program has ended.
+void inTmux(benchmark::State& state) {
+  char dir[] = "/tmp/bench-tmux-XXXXXX";
+  if (!::mkdtemp(dir)) return state.SkipWithError("no temporary directory");
+  const std::string input = std::string(dir) + "/keys";
+  std::ofstream(input) << keys('B');
+  const std::string socket = std::string("bench-") + std::to_string(::getpid());
+  const std::string command = program() + " < " + input + "; tmux -L " + socket + " wait-for -S done";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    bench::runProcess({"tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", command},
+                      "", false);
+    bench::runProcess({"tmux", "-L", socket, "wait-for", "done"}, "", false);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    bench::runProcess({"tmux", "-L", socket, "kill-server"}, "", false);
+  }
+  ::unlink(input.c_str());
+  ::rmdir(dir);
+}
+BENCHMARK(inTmux)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
