@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -79,26 +81,35 @@ void onTerminal(benchmark::State& state) {
 BENCHMARK(onTerminal)->ArgName("bce")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // In tmux (80 x 25, its own TERM), keys from a file: until tmux has taken
-// all of the output and the program has ended.
+// all of the output and the program has ended; and tmux alone.
 void inTmux(benchmark::State& state) {
   char dir[] = "/tmp/bench-tmux-XXXXXX";
   if (!::mkdtemp(dir)) return state.SkipWithError("no temporary directory");
   const std::string input = std::string(dir) + "/keys";
   std::ofstream(input) << keys('B');
-  const std::string socket = std::string("bench-") + std::to_string(::getpid());
-  const std::string command = program() + " < " + input + "; tmux -L " + socket + " wait-for -S done";
+  // Argument 0 runs nothing in its place: what tmux itself takes.
+  const std::string run = state.range(0) ? program() + " < " + input : std::string("true");
+  int iteration = 0;
   for (auto _ : state) {
+    // A server of its own each time, so that no ending one is met.
+    const std::string socket = "bench-" + std::to_string(::getpid()) + "-" + std::to_string(iteration++);
+    // The session stays (sleep) until the waiting client has the signal.
+    const std::string command = run + "; tmux -L " + socket + " wait-for -S done; sleep 10";
+    const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
     const auto start = std::chrono::steady_clock::now();
-    bench::runProcess({"tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", command},
-                      "", false);
-    bench::runProcess({"tmux", "-L", socket, "wait-for", "done"}, "", false);
+    const int started = std::system((tmux + "new-session -d -x 80 -y 25 '" + command + "'").c_str());
+    const int ended = std::system((tmux + "wait-for done").c_str());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    bench::runProcess({"tmux", "-L", socket, "kill-server"}, "", false);
+    [[maybe_unused]] const int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
+    if (started != 0 || ended != 0) {
+      std::fprintf(stderr, "tmux: %d %d\n", started, ended);
+      return state.SkipWithError("tmux did not run the program");
+    }
   }
   ::unlink(input.c_str());
   ::rmdir(dir);
 }
-BENCHMARK(inTmux)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(inTmux)->ArgName("program")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
