@@ -184,7 +184,7 @@ void KeyDecoder::feed(unsigned char byte) {
 void KeyDecoder::ground(unsigned char byte) {
   const bool afterCr = afterCr_;
   afterCr_ = false;
-  if (byte < 0x20 || byte == 0x7F) {
+  if (byte < 0x80 && isControl(byte)) {
     if (byte == '\n' && afterCr && lineEnds_ == LineEnds::stream) return;  // the LF of CR LF
     if (byte == '\r') afterCr_ = true;
     control(byte);

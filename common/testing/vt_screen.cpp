@@ -95,7 +95,7 @@ void VtScreen::feed(std::string_view bytes) {
       continue;
     }
     if (b == 0x18) continue;
-    if (b < 0x20 || b == 0x7F) {
+    if (b < 0x80 && isControl(b)) {
       problems.push_back("control character " + std::to_string(b));
       continue;
     }
@@ -107,7 +107,7 @@ void VtScreen::feed(std::string_view bytes) {
 }
 
 void VtScreen::put(char32_t ch) {
-  if (ch >= 0x80 && ch < 0xA0) {
+  if (isControl(ch)) {
     problems.push_back("C1 control sent as a character");
     return;
   }
