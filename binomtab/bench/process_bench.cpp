@@ -32,30 +32,10 @@ std::string keys(char device) {
   return script + "n\n";
 }
 
-void report(benchmark::State& state, const bench::ProcessResult& r, double cpu, int runs) {
-  state.counters["cpu_ms"] = cpu * 1000 / runs;
-  state.counters["bytes"] = static_cast<double>(r.outputBytes);
-  if (r.exitStatus != 0) state.SkipWithError("the run did not end normally");
-}
-
-void run(benchmark::State& state, const std::vector<std::string>& argv, const std::string& input, bool onTerminal,
-         const std::vector<std::string>& environment = {}) {
-  bench::ProcessResult r;
-  double cpu = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    r = bench::runProcess(argv, input, onTerminal, environment);
-    state.SetIterationTime(r.wallSeconds);
-    cpu += r.cpuSeconds;
-    ++runs;
-  }
-  report(state, r, cpu, runs);
-}
-
-void bareLoop(benchmark::State& state) { run(state, {BARE_ROWS}, "", false); }
+void bareLoop(benchmark::State& state) { bench::measureProcess(state, {BARE_ROWS}, "", false); }
 BENCHMARK(bareLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void piped(benchmark::State& state) { run(state, {program()}, keys('B'), false); }
+void piped(benchmark::State& state) { bench::measureProcess(state, {program()}, keys('B'), false); }
 BENCHMARK(piped)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // lp stands in as a shell script that reads the job and throws it away.
@@ -66,7 +46,8 @@ void printedToStandInLp(benchmark::State& state) {
   std::ofstream(lp) << "#!/bin/sh\nexec cat > /dev/null\n";
   ::chmod(lp.c_str(), 0755);
   const char* path = std::getenv("PATH");
-  run(state, {program()}, keys('D'), false, {"PATH=" + std::string(dir) + ":" + (path ? path : "/usr/bin:/bin")});
+  bench::measureProcess(state, {program()}, keys('D'), false,
+                        {"PATH=" + std::string(dir) + ":" + (path ? path : "/usr/bin:/bin")});
   ::unlink(lp.c_str());
   ::rmdir(dir);
 }
@@ -76,7 +57,7 @@ BENCHMARK(printedToStandInLp)->UseManualTime()->Unit(benchmark::kMillisecond);
 // typed ahead: TERM=xterm erases in the background colour, vt100 does not.
 void onTerminal(benchmark::State& state) {
   std::string typed = "65534\r0.5\rB\r" + std::string(200, ' ') + "n";
-  run(state, {program()}, typed, true, {state.range(0) ? "TERM=xterm" : "TERM=vt100"});
+  bench::measureProcess(state, {program()}, typed, true, {state.range(0) ? "TERM=xterm" : "TERM=vt100"});
 }
 BENCHMARK(onTerminal)->ArgName("bce")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 

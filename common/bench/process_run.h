@@ -3,6 +3,7 @@
 // its output read and counted; its wall-clock and CPU time.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -121,6 +122,24 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const std:
   if (inFd >= 0 && inFd != master) ::close(inFd);
   if (outFd >= 0) ::close(outFd);
   return result;
+}
+
+// Runs the process once per iteration: wall-clock time as the iteration's
+// time, the process's CPU time per run as cpu_ms, the bytes it wrote.
+inline void measureProcess(benchmark::State& state, const std::vector<std::string>& argv, const std::string& input,
+                           bool onTerminal, const std::vector<std::string>& environment = {}) {
+  ProcessResult r;
+  double cpu = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    r = runProcess(argv, input, onTerminal, environment);
+    state.SetIterationTime(r.wallSeconds);
+    cpu += r.cpuSeconds;
+    ++runs;
+  }
+  state.counters["cpu_ms"] = cpu * 1000 / runs;
+  state.counters["bytes"] = static_cast<double>(r.outputBytes);
+  if (r.exitStatus != 0) state.SkipWithError("the run did not end normally");
 }
 
 }  // namespace bench

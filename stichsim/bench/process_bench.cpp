@@ -18,30 +18,14 @@ std::string program() {
   return other ? other : STICHSIM;
 }
 
-void run(benchmark::State& state, const std::vector<std::string>& argv, const std::string& input, bool onTerminal,
-         const std::vector<std::string>& environment = {}) {
-  bench::ProcessResult r;
-  double cpu = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    r = bench::runProcess(argv, input, onTerminal, environment);
-    state.SetIterationTime(r.wallSeconds);
-    cpu += r.cpuSeconds;
-    ++runs;
-  }
-  state.counters["cpu_ms"] = cpu * 1000 / runs;
-  state.counters["bytes"] = static_cast<double>(r.outputBytes);
-  if (r.exitStatus != 0) state.SkipWithError("the run did not end normally");
-}
-
-void bareLoop(benchmark::State& state) { run(state, {BARE_DRAWS}, "", false); }
+void bareLoop(benchmark::State& state) { bench::measureProcess(state, {BARE_DRAWS}, "", false); }
 BENCHMARK(bareLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The dialog and a key for every page break, one per line.
 void piped(benchmark::State& state) {
   std::string keys = "Ho\nH1\n5 %\n250\n0.5\n65535\nB\n";
   for (int i = 0; i < 400; ++i) keys += " \n";
-  run(state, {program()}, keys + "n\n", false);
+  bench::measureProcess(state, {program()}, keys + "n\n", false);
 }
 BENCHMARK(piped)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -49,7 +33,7 @@ BENCHMARK(piped)->UseManualTime()->Unit(benchmark::kMillisecond);
 // typed ahead: TERM=xterm erases in the background colour, vt100 does not.
 void onTerminal(benchmark::State& state) {
   const std::string typed = "Ho\rH1\r5 %\r250\r0.5\r65535\rB\r" + std::string(400, ' ') + "n";
-  run(state, {program()}, typed, true, {state.range(0) ? "TERM=xterm" : "TERM=vt100"});
+  bench::measureProcess(state, {program()}, typed, true, {state.range(0) ? "TERM=xterm" : "TERM=vt100"});
 }
 BENCHMARK(onTerminal)->ArgName("bce")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -65,41 +65,35 @@ void reportToPrinter(benchmark::State& state) {
 }
 BENCHMARK(reportToPrinter)->Unit(benchmark::kMillisecond);
 
-void bareDraws(benchmark::State& state) {
+// The same numbers: each phase starts from the seed; `success` decides a
+// draw from the generator.
+template <typename Success>
+void drawAll(benchmark::State& state, Success success) {
   common::Random random;
   for (auto _ : state) {
-    // The same numbers: each phase starts from the seed.
     random.seed(seed);
     int successes = 0;
     for (int s = 0; s < samples; ++s) {
       if (s == 2) random.seed(seed);
       for (int draw = 0; draw < sampleSize; ++draw)
-        if (random.uniformReal() < probability) ++successes;
+        if (success(random)) ++successes;
     }
     benchmark::DoNotOptimize(successes);
   }
   state.counters["draws"] =
       benchmark::Counter(double(samples) * sampleSize, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void bareDraws(benchmark::State& state) {
+  drawAll(state, [](common::Random& random) { return random.uniformReal() < probability; });
+}
 BENCHMARK(bareDraws)->Unit(benchmark::kMillisecond);
 
 // The same numbers and decisions, each draw's bits compared with the
 // integer threshold of p.
 void bareDrawsByThreshold(benchmark::State& state) {
-  common::Random random;
   const std::uint64_t threshold = common::Random::chanceThreshold(probability);
-  for (auto _ : state) {
-    random.seed(seed);
-    int successes = 0;
-    for (int s = 0; s < samples; ++s) {
-      if (s == 2) random.seed(seed);
-      for (int draw = 0; draw < sampleSize; ++draw)
-        if (random.next64() < threshold) ++successes;
-    }
-    benchmark::DoNotOptimize(successes);
-  }
-  state.counters["draws"] =
-      benchmark::Counter(double(samples) * sampleSize, benchmark::Counter::kIsIterationInvariantRate);
+  drawAll(state, [threshold](common::Random& random) { return random.next64() < threshold; });
 }
 BENCHMARK(bareDrawsByThreshold)->Unit(benchmark::kMillisecond);
 
