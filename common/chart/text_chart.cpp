@@ -68,6 +68,29 @@ common::Text rightAligned(const std::string& label, int width) {
   return common::padLeft(common::fromUtf8(label), width);
 }
 
+// A title or subtitle in lines of at most 80 columns: broken at the last
+// gap of several spaces in the second half of the width (where the
+// subtitles separate their parts), else at the last space, else cut.
+std::string wrapped(const std::string& utf8) {
+  common::Text rest = common::fromUtf8(utf8);
+  const std::size_t width = totalWidth;
+  std::string out;
+  while (rest.size() > width) {
+    std::size_t cut = 0;
+    for (std::size_t i = width; i > width / 2 && cut == 0; --i)
+      if (rest[i] == U' ' && rest[i - 1] == U' ') cut = i;
+    for (std::size_t i = width; i > 0 && cut == 0; --i)
+      if (rest[i] == U' ') cut = i;
+    if (cut == 0) cut = width;
+    common::Text head = rest.substr(0, cut);
+    while (!head.empty() && head.back() == U' ') head.pop_back();
+    out += common::toUtf8(head) + "\n";
+    rest.erase(0, cut);
+    rest.erase(0, rest.find_first_not_of(U' '));
+  }
+  return out + common::toUtf8(rest) + "\n";
+}
+
 std::string line(const common::Text& row) {
   std::string out = common::toUtf8(row);
   while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -77,8 +100,8 @@ std::string line(const common::Text& row) {
 }  // namespace
 
 std::string textChart(const ChartData& data) {
-  std::string out = data.title + "\n";
-  for (const auto& s : data.subtitle) out += s + "\n";
+  std::string out = wrapped(data.title);
+  for (const auto& s : data.subtitle) out += wrapped(s);
   out += "\n";
 
   int columns = 1;
@@ -104,8 +127,11 @@ std::string textChart(const ChartData& data) {
       if (g.highlighted && filled == 8) cell = U'▓';
       for (int c = 0; c < barColumns; ++c) rows[r][static_cast<std::size_t>(left + c)] = cell;
     }
-    if (data.marker && static_cast<double>(g.firstX) - 0.5 <= *data.marker &&
-        *data.marker < static_cast<double>(g.lastX) + 0.5)
+    // The marker stands in the gap beside the bars, which lies between lastX
+    // and lastX + 1, or in the column of the bars when there is no gap.
+    const double from = static_cast<double>(g.firstX) - (columns >= 2 && gi > 0 ? 0 : 0.5);
+    const double to = static_cast<double>(g.lastX) + (columns >= 2 ? 1 : 0.5);
+    if (data.marker && from <= *data.marker && *data.marker < to)
       for (auto& row : rows)
         if (row[static_cast<std::size_t>(left + markColumn)] == U' ')
           row[static_cast<std::size_t>(left + markColumn)] = U'┊';

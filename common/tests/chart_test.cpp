@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/testing/test_console.h"
 
@@ -107,19 +109,67 @@ TEST(ChartFile, FailureLeavesNoFile) {
   }
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::istringstream lines(text);
+  std::vector<std::string> result;
+  for (std::string line; std::getline(lines, line);) result.push_back(line);
+  return result;
+}
+
+std::size_t columnsOf(const std::string& line) {
+  std::size_t columns = 0;
+  for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+  return columns;
+}
+
 TEST(TextChart, StaysWithin80ColumnsForAnyNumberOfBars) {
   for (std::size_t bars : {1u, 2u, 21u, 63u, 64u, 200u, 1281u}) {
-    std::istringstream lines(chart::textChart(sampleChart(bars)));
-    std::string line;
-    int count = 0;
-    while (std::getline(lines, line)) {
-      std::size_t columns = 0;
-      for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
-      EXPECT_LE(columns, 80u) << bars << " bars: " << line;
-      ++count;
-    }
-    EXPECT_GT(count, 16) << bars;
+    const auto lines = linesOf(chart::textChart(sampleChart(bars)));
+    for (const auto& line : lines) EXPECT_LE(columnsOf(line), 80u) << bars << " bars: " << line;
+    EXPECT_GT(lines.size(), 16u) << bars;
   }
+}
+
+// Titles and subtitles wider than 80 columns are broken at a gap between
+// their parts or at a space; no word is lost.
+TEST(TextChart, LongTitlesAreBrokenAtSpaces) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Stichproben: Mittelwert 124.97, Standardabweichung 7.93    Modell: n·p = 125.00, √(n·p·q) = 7.91",
+       {"Stichproben: Mittelwert 124.97, Standardabweichung 7.93", "Modell: n·p = 125.00, √(n·p·q) = 7.91"}},
+      {"Einseitiger exakter Test nach Fisher, Irrtums- bzw. Sicherheitswahrscheinlichkeit 0.05",
+       {"Einseitiger exakter Test nach Fisher, Irrtums- bzw.", "Sicherheitswahrscheinlichkeit 0.05"}},
+      {std::string(85, 'x'), {std::string(80, 'x'), std::string(5, 'x')}},
+      {"Ho: p = 0.5    H1: p > 0.5    Signifikanzniveau: 5 %",
+       {"Ho: p = 0.5    H1: p > 0.5    Signifikanzniveau: 5 %"}},
+  };
+  for (const auto& c : cases) {
+    chart::ChartData data = sampleChart(5);
+    data.title = c.text;
+    data.subtitle = {c.text};
+    const auto lines = linesOf(chart::textChart(data));
+    ASSERT_GE(lines.size(), 2 * c.lines.size()) << c.text;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(lines[i], c.lines[i]) << c.text;
+      EXPECT_EQ(lines[c.lines.size() + i], c.lines[i]) << c.text;
+    }
+  }
+}
+
+// The expected-value marker stands in the gap nearest its position: n·p =
+// 0.5 for n = 1 between the bars of k = 0 and k = 1, not beside k = 1.
+TEST(TextChart, MarkerStandsInTheGapNearestItsPosition) {
+  chart::ChartData data = sampleChart(2);
+  data.firstX = 0;
+  data.marker = 0.5;
+  const std::string text = chart::textChart(data);
+  EXPECT_NE(text.find("█┊█"), std::string::npos) << text;
+  data.marker = 1.25;  // beside k = 1, the last bar
+  const auto lines = linesOf(chart::textChart(data));
+  EXPECT_NE(lines[10].find("█┊│"), std::string::npos) << lines[10];
 }
 
 }  // namespace
