@@ -69,11 +69,16 @@ chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::
   data.title = trimmed(simulation.simulationCountText) +
                " Stichproben-Simulationen für n = " + trimmed(simulation.nText) +
                " und \"wahres\" p = " + trimmed(simulation.pText);
-  data.subtitle.push_back("Ho: " + common::toUtf8(simulation.h0Label) +
-                          "    H1: " + common::toUtf8(simulation.h1Label) +
-                          "    Signifikanzniveau: " + common::toUtf8(simulation.significanceLabel));
-  data.subtitle.push_back("Stichproben: Mittelwert " + fixed(mean, 2) + ", Standardabweichung " + fixed(deviation, 2) +
-                          "    Modell: n·p = " + fixed(n * p, 2) +
+  // The labels, unless all three are empty.
+  if (!(trimmed(simulation.h0Label) + trimmed(simulation.h1Label) + trimmed(simulation.significanceLabel)).empty())
+    data.subtitle.push_back("Ho: " + common::toUtf8(simulation.h0Label) +
+                            "    H1: " + common::toUtf8(simulation.h1Label) +
+                            "    Signifikanzniveau: " + common::toUtf8(simulation.significanceLabel));
+  // No samples have no mean, a single one no standard deviation: a dash
+  // stands in for the value that does not exist.
+  constexpr const char* none = "–";
+  data.subtitle.push_back("Stichproben: Mittelwert " + (samples > 0 ? fixed(mean, 2) : none) + ", Standardabweichung " +
+                          (samples > 1 ? fixed(deviation, 2) : none) + "    Modell: n·p = " + fixed(n * p, 2) +
                           ", √(n·p·q) = " + fixed(std::sqrt(n * p * (1 - p)), 2));
   data.xLabel = "Anzahl der Erfolge k";
   data.yLabel = "relative Häufigkeit";

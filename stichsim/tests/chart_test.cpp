@@ -1,6 +1,10 @@
 // stichsim --grafik: the chart files of a simulation.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "common/testing/chart_checks.h"
 #include "common/testing/command_line_run.h"
 #include "stichsim/stichsim.h"
@@ -32,6 +36,43 @@ TEST(Chart, TextChartReplacesTheReport) {
       << result.out;
   EXPECT_EQ(result.out.find("Simulation Nr."), std::string::npos);
   EXPECT_NE(result.out.find("× B(n,p;k)"), std::string::npos);
+}
+
+// The subtitles: the labels only when one is given; the samples' mean and
+// standard deviation only where they exist (a mean needs one sample, a
+// standard deviation two), the model beside them (in the text chart on a
+// line of its own, within 80 columns).
+TEST(Chart, SubtitlesShowOnlyWhatExists) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* labels;  // nullptr: no line of labels
+    const char* samples;
+  };
+  const Case cases[] = {
+      {{"20", "0.5", "0"}, nullptr, "Stichproben: Mittelwert –, Standardabweichung –"},
+      {{"20", "0.5", "1"}, nullptr, "Stichproben: Mittelwert 8.00, Standardabweichung –"},
+      {{"20", "0.5", "2"}, nullptr, "Stichproben: Mittelwert 9.50, Standardabweichung 2.12"},
+      {{"--ho", "p = 0.5", "20", "0.5", "2"},
+       "Ho: p = 0.5    H1:     Signifikanzniveau: ",
+       "Stichproben: Mittelwert 9.50, Standardabweichung 2.12"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> args{"--seed", "7", "--grafik", "-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto result = runCommandLine<Stichsim>(commandLineSpec, args);
+    ASSERT_EQ(result.code, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::string title, line;
+    std::getline(lines, title);
+    std::getline(lines, line);
+    if (c.labels) {
+      EXPECT_EQ(line, c.labels) << title;
+      std::getline(lines, line);
+    }
+    EXPECT_EQ(line, c.samples) << title;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Modell: n·p = 10.00, √(n·p·q) = 2.24") << title << ": the model on a line of its own";
+  }
 }
 
 }  // namespace
