@@ -45,7 +45,7 @@ const common::CommandLineSpec commandLineSpec{
     operands,
     "  heiltest 10 12 8 0.05             die Zeilen des Beispiels bis 5 %\n"
     "  heiltest --csv 10 12 8 0.95       x,P als CSV bis 95 %\n"
-    "  heiltest --grafik h.pdf 10 12 8 0.05   dazu ein Bild mit dem kritischen Bereich\n",
+    "  heiltest --grafik h.pdf 10 12 8 0.05   Bild mit kritischem Bereich\n",
 };
 
 int Heiltest::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,

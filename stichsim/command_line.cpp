@@ -50,7 +50,7 @@ const common::CommandLineSpec commandLineSpec{
     "  stichsim --seed 7 20 0.5 100                   100 Stichproben, wiederholbar\n"
     "  stichsim --ho 'p = 0.5' --h1 'p > 0.5' --niveau '5 %' 20 0.5 100\n"
     "  stichsim --csv --seed 7 20 0.5 1000 > s.csv    die Erfolge als CSV\n"
-    "  stichsim --grafik s.png 20 0.5 1000            dazu ein Bild: Simulation und Modell\n"
+    "  stichsim --grafik s.png 20 0.5 1000            Bild: Simulation und Modell\n"
     "  stichsim --seed 7                              der Dialog mit Startwert 7\n",
 };
 

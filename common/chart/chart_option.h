@@ -15,8 +15,7 @@
 namespace chart {
 
 constexpr common::OptionSpec chartOption{"grafik", common::OptionSpec::Value::required, common::OptionSpec::Kind::text,
-                                         "DATEI",
-                                         "Grafik als .svg, .pdf oder .png; - oder text: Textgrafik statt der Ausgabe"};
+                                         "DATEI", "Grafik als .svg, .pdf, .png; - oder text: Textgrafik"};
 
 struct ChartRequest {
   bool asText = false;

@@ -44,6 +44,12 @@ expect 2 '' 'ANZAHL muß' -- "$stichsim" 20 0.5 x
 expect 0 '^k,B,F' '' -- "$binomtab" --csv 20 0.5
 expect 0 '^nr;erfolge' '' -- "$stichsim" --csv=de --seed 7 20 0.5 10
 
+# --help fits an 80-column terminal: no line wider than 80 characters.
+for program in "$stichsim" "$binomtab" "$heiltest"; do
+  width=$("$program" --help | LC_ALL=C.UTF-8 wc -L)
+  [ "$width" -le 80 ] || fail "$program --help: a line of $width columns: $("$program" --help | LC_ALL=C.UTF-8 awk 'length > 80')"
+done
+
 # The same seed, the same output, byte for byte.
 "$stichsim" 20 0.5 100 --seed 7 >"$dir/a" && "$stichsim" 20 0.5 100 --seed 7 >"$dir/b" &&
   cmp -s "$dir/a" "$dir/b" || fail "stichsim --seed 7 does not repeat"
