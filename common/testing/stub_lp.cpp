@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,8 +53,10 @@ StubLp::StubLp(const std::string& mode) {
 }
 
 StubLp::~StubLp() {
+  // Only a stub that is still lp's process group leader: a process that
+  // ended long ago may have left its number to another.
   for (int i = 0; i < jobs(); ++i)
-    if (const pid_t p = pid(i); p > 0) ::kill(p, SIGKILL);
+    if (const pid_t p = pid(i); p > 0 && !ended(i) && ::getpgid(p) == group(i)) ::kill(p, SIGKILL);
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
 }
