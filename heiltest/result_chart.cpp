@@ -1,6 +1,15 @@
 #include "heiltest/result_chart.h"
 
+#include <algorithm>
+
 namespace heiltest {
+
+namespace {
+
+// A bar below this share of the largest one is not seen in the chart.
+constexpr double visibleShare = 1e-4;
+
+}  // namespace
 
 chart::ChartData resultChart(const ChartInput& input) {
   chart::ChartData data;
@@ -16,13 +25,34 @@ chart::ChartData resultChart(const ChartInput& input) {
   data.stepLegend = "P(X <= x), rechte Achse";
   data.level = input.boundValue * 100;
   data.levelLabel = "Grenze " + input.bound;
+  std::vector<double> bars;
   double previous = 0;
-  for (std::size_t x = 0; x < input.cumulative.size(); ++x) {
-    const double f = input.cumulative[x];
-    data.bars.push_back((f - previous) * 100);
-    data.steps.push_back(f * 100);
-    data.highlighted.push_back(x < input.critical.size() && input.critical[x]);
+  for (const double f : input.cumulative) {
+    bars.push_back((f - previous) * 100);
     previous = f;
+  }
+  // The x shown: those whose P(X = x) is visible beside the largest, and
+  // the last x of the critical region (whose tint then reaches the left
+  // edge), so that a large comparison does not shrink to a sliver at one end
+  // of a long range of empty bars.
+  const double largest = bars.empty() ? 0 : *std::max_element(bars.begin(), bars.end());
+  std::size_t from = 0, to = 0;
+  bool any = false;
+  for (std::size_t x = 0; x < bars.size(); ++x) {
+    const bool shown =
+        bars[x] >= largest * visibleShare ||
+        (x < input.critical.size() && input.critical[x] && (x + 1 >= input.critical.size() || !input.critical[x + 1]));
+    if (!shown) continue;
+    if (!any) from = x;
+    any = true;
+    to = x;
+  }
+  if (!any) return data;
+  data.firstX = static_cast<long>(from);
+  for (std::size_t x = from; x <= to; ++x) {
+    data.bars.push_back(bars[x]);
+    data.steps.push_back(input.cumulative[x] * 100);
+    data.highlighted.push_back(x < input.critical.size() && input.critical[x]);
   }
   return data;
 }

@@ -2,9 +2,14 @@
 // region of the worked example.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "common/testing/chart_checks.h"
 #include "common/testing/command_line_run.h"
 #include "heiltest/heiltest.h"
+#include "heiltest/result_chart.h"
 
 namespace heiltest {
 namespace {
@@ -49,6 +54,48 @@ TEST(Chart, CriticalRegionOfTheWorkedExample) {
     else
       EXPECT_EQ(tinted, 0) << "x = " << x;
   }
+}
+
+// P(X <= x) of a distribution with its mass near x = 1000 of 0..2000
+// (binomial, n = 2000, p = 0.5), the critical region at or below `bound`.
+ChartInput wideComparison(double bound) {
+  ChartInput input{"2000", "2000", "2000", "b", bound, {}, {}};
+  double f = 0;
+  for (int x = 0; x <= 2000; ++x) {
+    f += std::exp(std::lgamma(2001.0) - std::lgamma(x + 1.0) - std::lgamma(2001.0 - x) - 2000 * std::log(2.0));
+    input.cumulative.push_back(std::min(f, 1.0));
+    input.critical.push_back(f <= bound);
+  }
+  return input;
+}
+
+// A large comparison shows the x whose bars can be seen, not the whole
+// range from 0 with the distribution a sliver at one end; a critical region
+// far out in the tail keeps its last x in the chart; a comparison with one
+// possible x shows that x alone.
+TEST(Chart, ShowsTheVisibleBarsAndTheEndOfTheCriticalRegion) {
+  const chart::ChartData usual = resultChart(wideComparison(0.05));
+  EXPECT_GT(usual.firstX, 850);
+  EXPECT_LT(usual.firstX, 950);
+  EXPECT_GT(usual.lastX(), 1050);
+  EXPECT_LT(usual.lastX(), 1150);
+  EXPECT_TRUE(usual.highlighted.front()) << "the region reaches into the chart";
+  EXPECT_FALSE(usual.highlighted.back());
+
+  const ChartInput farInput = wideComparison(1e-30);
+  const auto lastCritical = static_cast<long>(std::find(farInput.critical.begin(), farInput.critical.end(), false) -
+                                              farInput.critical.begin()) -
+                            1;
+  ASSERT_GT(lastCritical, 600);
+  ASSERT_LT(lastCritical, 850);
+  const chart::ChartData far = resultChart(farInput);
+  EXPECT_EQ(far.firstX, lastCritical);
+  EXPECT_TRUE(far.highlighted.front());
+  EXPECT_LT(far.lastX(), 1150);
+
+  const chart::ChartData single = resultChart(ChartInput{"0", "5", "3", "0.05", 0.05, {1.0, 1.0}, {false, false}});
+  EXPECT_EQ(single.firstX, 0);
+  EXPECT_EQ(single.bars.size(), 1u);
 }
 
 }  // namespace
