@@ -96,6 +96,6 @@ class Binomtab {
 };
 
 // The options and operands of the command line.
-extern const common::CommandLineSpec commandLineSpec;
+extern const common::CommandLineDefinition commandLineDefinition;
 
 }  // namespace binomtab

@@ -9,19 +9,19 @@
 namespace binomtab {
 namespace {
 
-constexpr std::array<common::OptionSpec, 2> options{{
+constexpr std::array<common::OptionDefinition, 2> options{{
     common::csvOption("CSV: k,B,F für jedes berechnete k; =de mit ; und Komma"),
     chart::chartOption,
 }};
 
-constexpr std::array<common::OperandSpec, 2> operands{{
+constexpr std::array<common::OperandDefinition, 2> operands{{
     {"N", "Anzahl der Versuche, eine ganze Zahl von 1 bis 65534"},
     {"P", "Erfolgswahrscheinlichkeit, echt zwischen 0 und 1"},
 }};
 
 }  // namespace
 
-const common::CommandLineSpec commandLineSpec{
+const common::CommandLineDefinition commandLineDefinition{
     "binomtab",
     "Tabelliert die Binomialverteilung B(n,p;k) und F(n,p;k), auf dem Bildschirm oder\n"
     "über lp auf dem Drucker. Ohne Operanden fragt das Programm n, p und die Ausgabe\n"
@@ -38,7 +38,7 @@ const common::CommandLineSpec commandLineSpec{
 
 int Binomtab::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
                              std::ostream& err) {
-  common::OperandReader reader(commandLineSpec, arguments, err);
+  common::OperandReader reader(commandLineDefinition, arguments, err);
   const auto typedN = reader.integer(smallestN, largestN);
   const auto typedP = reader.real("eine Zahl echt zwischen 0 und 1", acceptsP);
   if (!typedN || !typedP) return 2;

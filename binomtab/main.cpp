@@ -2,5 +2,5 @@
 #include "common/program_main.h"
 
 int main(int argc, char** argv) {
-  return common::programMain<binomtab::Binomtab>(argc, argv, binomtab::commandLineSpec);
+  return common::programMain<binomtab::Binomtab>(argc, argv, binomtab::commandLineDefinition);
 }

@@ -16,18 +16,18 @@ namespace common {
 namespace {
 
 // "--csv[=de]", "--seed S", "--help".
-std::string optionForm(const OptionSpec& o) {
+std::string optionForm(const OptionDefinition& o) {
   std::string form = "--";
   form += o.name;
   switch (o.value) {
-    case OptionSpec::Value::none:
+    case OptionDefinition::Value::none:
       break;
-    case OptionSpec::Value::optional:
+    case OptionDefinition::Value::optional:
       form += "[=";
       form += o.valueName;
       form += "]";
       break;
-    case OptionSpec::Value::required:
+    case OptionDefinition::Value::required:
       form += " ";
       form += o.valueName;
       break;
@@ -74,15 +74,15 @@ std::optional<std::uint64_t> Arguments::number(std::string_view option) const {
   return toUnsigned64(*text);
 }
 
-std::string usageLine(const CommandLineSpec& spec) {
+std::string usageLine(const CommandLineDefinition& definition) {
   std::string line = "Aufruf: ";
-  line += spec.program;
-  if (!spec.options.empty()) line += " [OPTION]...";
+  line += definition.program;
+  if (!definition.options.empty()) line += " [OPTION]...";
   // Without its operands the program runs its dialog.
-  if (!spec.operands.empty()) {
+  if (!definition.operands.empty()) {
     line += " [";
-    for (const OperandSpec& operand : spec.operands) {
-      if (&operand != &spec.operands.front()) line += ' ';
+    for (const OperandDefinition& operand : definition.operands) {
+      if (&operand != &definition.operands.front()) line += ' ';
       line += operand.name;
     }
     line += ']';
@@ -91,9 +91,9 @@ std::string usageLine(const CommandLineSpec& spec) {
   return line;
 }
 
-std::string helpText(const CommandLineSpec& spec) {
-  std::string text = usageLine(spec);
-  text += spec.summary;
+std::string helpText(const CommandLineDefinition& definition) {
+  std::string text = usageLine(definition);
+  text += definition.summary;
   // GNU layout: short options in column 3, long ones in column 7, the help
   // behind them.
   const auto entry = [&text](std::string form, std::string_view help) {
@@ -102,21 +102,21 @@ std::string helpText(const CommandLineSpec& spec) {
     text += help;
     text += '\n';
   };
-  if (!spec.operands.empty()) {
+  if (!definition.operands.empty()) {
     text += "\nOperanden (alle oder keiner; ohne sie führt das Programm seinen Dialog):\n";
-    for (const OperandSpec& operand : spec.operands) entry(std::string(operand.name), operand.help);
+    for (const OperandDefinition& operand : definition.operands) entry(std::string(operand.name), operand.help);
   }
   text += "\nOptionen:\n";
-  for (const OptionSpec& o : spec.options) entry("    " + optionForm(o), o.help);
+  for (const OptionDefinition& o : definition.options) entry("    " + optionForm(o), o.help);
   entry("-h, --help", "diese Hilfe ausgeben und beenden");
   entry("    --version", "Version, Copyright und Lizenz ausgeben und beenden");
   entry("    --", "beendet die Optionen: alles danach ist ein Operand");
-  if (!spec.examples.empty()) {
+  if (!definition.examples.empty()) {
     text += "\nBeispiele:\n";
-    text += spec.examples;
+    text += definition.examples;
   }
   text += "\nMehr im Handbuch: man ";
-  text += spec.program;
+  text += definition.program;
   text += '\n';
   return text;
 }
@@ -136,30 +136,30 @@ std::string versionText(std::string_view program) {
 }
 
 struct ArgumentParser {
-  const CommandLineSpec& spec;
+  const CommandLineDefinition& definition;
   std::ostream& err;
   Arguments arguments;
 
-  const OptionSpec* find(std::string_view name) const {
-    for (const OptionSpec& o : spec.options)
+  const OptionDefinition* find(std::string_view name) const {
+    for (const OptionDefinition& o : definition.options)
       if (o.name == name) return &o;
     return nullptr;
   }
 
   bool refuse(const std::string& message) {
-    err << spec.program << ": " << message << " (Hilfe mit --help)\n";
+    err << definition.program << ": " << message << " (Hilfe mit --help)\n";
     return false;
   }
 
-  bool checkValue(const OptionSpec& o, std::string_view value) {
+  bool checkValue(const OptionDefinition& o, std::string_view value) {
     switch (o.kind) {
-      case OptionSpec::Kind::text:
+      case OptionDefinition::Kind::text:
         return true;
-      case OptionSpec::Kind::unsigned64:
+      case OptionDefinition::Kind::unsigned64:
         if (isUnsigned64(value)) return true;
         return refuse("--" + std::string(o.name) + " braucht eine ganze Zahl von 0 bis 18446744073709551615, nicht \"" +
                       std::string(value) + "\"");
-      case OptionSpec::Kind::choice:
+      case OptionDefinition::Kind::choice:
         if (value.empty() || std::find(o.choices.begin(), o.choices.end(), value) != o.choices.end()) return true;
         return refuse("unbekannter Wert \"" + std::string(value) + "\" für --" + std::string(o.name));
     }
@@ -173,16 +173,16 @@ struct ArgumentParser {
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
     if (name == "help" || name == "version") return refuse(std::string(arg) + " steht allein");
-    const OptionSpec* o = find(name);
+    const OptionDefinition* o = find(name);
     if (!o) return refuse("unbekannte Option \"" + std::string(arg) + "\"");
     std::string_view value;
     if (equals != std::string_view::npos) {
-      if (o->value == OptionSpec::Value::none)
+      if (o->value == OptionDefinition::Value::none)
         return refuse("--" + std::string(name) + " nimmt keinen Wert, nicht \"" + std::string(arg) + "\"");
       value = body.substr(equals + 1);
-      if (o->value == OptionSpec::Value::optional && value.empty())
+      if (o->value == OptionDefinition::Value::optional && value.empty())
         return refuse("unbekannter Wert \"\" für --" + std::string(name));
-    } else if (o->value == OptionSpec::Value::required) {
+    } else if (o->value == OptionDefinition::Value::required) {
       if (i + 1 >= argc) return refuse("--" + std::string(name) + " braucht einen Wert " + std::string(o->valueName));
       value = argv[++i];
     }
@@ -206,10 +206,10 @@ struct ArgumentParser {
       }
     }
     const std::size_t count = arguments.operands_.size();
-    if (spec.operands.empty() && count > 0)
+    if (definition.operands.empty() && count > 0)
       return refuse("unbekanntes Argument \"" + std::string(arguments.operands_.front()) + "\"");
-    if (count != 0 && count != spec.operands.size()) {
-      err << usageLine(spec);
+    if (count != 0 && count != definition.operands.size()) {
+      err << usageLine(definition);
       return false;
     }
     if (count == 0) {
@@ -222,29 +222,29 @@ struct ArgumentParser {
   }
 };
 
-ParsedArguments parseArguments(int argc, const char* const* argv, const CommandLineSpec& spec, std::ostream& out,
-                               std::ostream& err) {
+ParsedArguments parseArguments(int argc, const char* const* argv, const CommandLineDefinition& definition,
+                               std::ostream& out, std::ostream& err) {
   ParsedArguments result;
   if (argc >= 2) {
     const std::string_view first = argv[1];
     const bool help = first == "--help" || first == "-h";
     if (help || first == "--version") {
       if (argc > 2) {
-        err << spec.program << ": " << first << " steht allein, nicht mit \"" << argv[2] << "\"\n";
+        err << definition.program << ": " << first << " steht allein, nicht mit \"" << argv[2] << "\"\n";
         result.exitCode = 2;
         return result;
       }
       if (help)
-        out << helpText(spec);
+        out << helpText(definition);
       else
-        out << versionText(spec.program);
+        out << versionText(definition.program);
       out.flush();
       // An answer that did not reach its reader is no success.
       result.exitCode = out ? 0 : 1;
       return result;
     }
   }
-  ArgumentParser parser{spec, err, {}};
+  ArgumentParser parser{definition, err, {}};
   if (!parser.parse(argc, argv)) {
     result.exitCode = 2;
     return result;

@@ -15,7 +15,7 @@
 
 namespace common {
 
-struct OptionSpec {
+struct OptionDefinition {
   enum class Value : std::uint8_t {
     none,      // --csv
     optional,  // --csv or --csv=de: a value only after "="
@@ -39,18 +39,18 @@ struct OptionSpec {
   std::span<const std::string_view> choices = {};
 };
 
-struct OperandSpec {
+struct OperandDefinition {
   std::string_view name;  // as the usage line and the messages name it
   std::string_view help;  // German, one line of --help
 };
 
-struct CommandLineSpec {
+struct CommandLineDefinition {
   std::string_view program;
   // German lines of --help after the usage: what the program does.
   std::string_view summary;
-  std::span<const OptionSpec> options;
+  std::span<const OptionDefinition> options;
   // The operands of the command-line mode: all or none.
-  std::span<const OperandSpec> operands;
+  std::span<const OperandDefinition> operands;
   // German lines of --help at its end.
   std::string_view examples;
 };
@@ -83,19 +83,19 @@ struct ParsedArguments {
   Arguments arguments;
 };
 
-// Parses argv by the spec's table: answers --help and --version on `out`;
+// Parses argv by the program's table: answers --help and --version on `out`;
 // refuses an unknown option, a missing or wrong value, or a wrong number of
 // operands with one German line on `err` (the usage line for a wrong number
 // of operands). An argument that starts with "-" and a digit or "." is an
 // operand: a negative number.
-ParsedArguments parseArguments(int argc, const char* const* argv, const CommandLineSpec& spec, std::ostream& out,
-                               std::ostream& err);
+ParsedArguments parseArguments(int argc, const char* const* argv, const CommandLineDefinition& definition,
+                               std::ostream& out, std::ostream& err);
 
 // "Aufruf: binomtab [OPTION]... [N P]" followed by a line end.
-std::string usageLine(const CommandLineSpec& spec);
+std::string usageLine(const CommandLineDefinition& definition);
 // The whole text of --help: the usage line, what the program does, every
 // operand and option, examples, where to read more.
-std::string helpText(const CommandLineSpec& spec);
+std::string helpText(const CommandLineDefinition& definition);
 // What --version prints: name and version, the copyright line, the licence.
 std::string versionText(std::string_view program);
 

@@ -150,7 +150,8 @@ std::string_view OperandReader::next() { return arguments_.operands().at(index_+
 
 void OperandReader::refuse(std::string_view allowed) {
   refused_ = true;
-  refuseOperand(err_, spec_.program, spec_.operands[index_ - 1].name, allowed, arguments_.operands()[index_ - 1]);
+  refuseOperand(err_, definition_.program, definition_.operands[index_ - 1].name, allowed,
+                arguments_.operands()[index_ - 1]);
 }
 
 std::optional<std::int32_t> OperandReader::integer(std::int32_t smallest, std::int32_t largest) {

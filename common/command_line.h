@@ -92,8 +92,8 @@ std::string significantDigits(Extended value, int significant, char decimalMark)
 
 // The option --csv[=de] of each program, with its line of --help.
 inline constexpr std::array<std::string_view, 1> csvDialectNames{"de"};
-constexpr OptionSpec csvOption(std::string_view help) {
-  return {"csv", OptionSpec::Value::optional, OptionSpec::Kind::choice, "de", help, false, csvDialectNames};
+constexpr OptionDefinition csvOption(std::string_view help) {
+  return {"csv", OptionDefinition::Value::optional, OptionDefinition::Kind::choice, "de", help, false, csvDialectNames};
 }
 
 // The dialect asked for by --csv (standard) or --csv=de (german); empty
@@ -110,8 +110,8 @@ int refuseOperand(std::ostream& err, std::string_view program, std::string_view 
 // after it every read gives nothing.
 class OperandReader {
  public:
-  OperandReader(const CommandLineSpec& spec, const Arguments& arguments, std::ostream& err)
-      : spec_(spec), arguments_(arguments), err_(err) {}
+  OperandReader(const CommandLineDefinition& definition, const Arguments& arguments, std::ostream& err)
+      : definition_(definition), arguments_(arguments), err_(err) {}
   // The next operand as a whole number from `smallest` to `largest`.
   std::optional<std::int32_t> integer(std::int32_t smallest, std::int32_t largest);
   // The next operand as a real that `accepts` takes; `allowed` names them.
@@ -120,7 +120,7 @@ class OperandReader {
  private:
   std::string_view next();
   void refuse(std::string_view allowed);
-  const CommandLineSpec& spec_;
+  const CommandLineDefinition& definition_;
   const Arguments& arguments_;
   std::ostream& err_;
   std::size_t index_ = 0;

@@ -28,9 +28,9 @@ namespace common {
 int writeArgumentAnswer(std::string_view answer, int code);
 
 template <typename Program>
-int programMain(int argc, const char* const* argv, const CommandLineSpec& spec) {
+int programMain(int argc, const char* const* argv, const CommandLineDefinition& definition) {
   std::ostringstream answer;
-  const ParsedArguments parsed = parseArguments(argc, argv, spec, answer, std::cerr);
+  const ParsedArguments parsed = parseArguments(argc, argv, definition, answer, std::cerr);
 #ifdef __EMSCRIPTEN__
   int code = 0;
   if (parsed.exitCode) {

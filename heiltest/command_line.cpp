@@ -11,13 +11,13 @@
 namespace heiltest {
 namespace {
 
-constexpr std::array<common::OptionSpec, 2> options{{
+constexpr std::array<common::OptionDefinition, 2> options{{
     common::csvOption("CSV: x,P mit P als Anteil statt Prozent; =de mit ;"),
     chart::chartOption,
 }};
 
 struct Operand {
-  common::OperandSpec spec;
+  common::OperandDefinition definition;
   // What a malformed entry is told it must be.
   std::string_view allowed;
 };
@@ -29,12 +29,12 @@ constexpr std::array<Operand, 4> operandTable{{
     {{"GRENZE", "Irrtums- bzw. Sicherheitswahrscheinlichkeit, höchstens 1"}, "eine Zahl bis höchstens 1"},
 }};
 
-constexpr std::array<common::OperandSpec, 4> operands{
-    {operandTable[0].spec, operandTable[1].spec, operandTable[2].spec, operandTable[3].spec}};
+constexpr std::array<common::OperandDefinition, 4> operands{
+    {operandTable[0].definition, operandTable[1].definition, operandTable[2].definition, operandTable[3].definition}};
 
 }  // namespace
 
-const common::CommandLineSpec commandLineSpec{
+const common::CommandLineDefinition commandLineDefinition{
     "heiltest",
     "Vergleicht zwei Heilmittel (einseitiger exakter Test nach Fisher): aus N1, N2\n"
     "und W schreibt es die kumulierten hypergeometrischen Wahrscheinlichkeiten\n"
@@ -63,7 +63,7 @@ int Heiltest::runCommandLine(const common::Arguments& arguments, common::Command
       }
     }
     if (!readable)
-      return common::refuseOperand(err, "heiltest", operandTable[i].spec.name, operandTable[i].allowed, given[i]);
+      return common::refuseOperand(err, "heiltest", operandTable[i].definition.name, operandTable[i].allowed, given[i]);
   }
   const common::Text condition = violatedCondition();
   if (!condition.empty()) {

@@ -86,6 +86,6 @@ class Heiltest {
 };
 
 // The options and operands of the command line.
-extern const common::CommandLineSpec commandLineSpec;
+extern const common::CommandLineDefinition commandLineDefinition;
 
 }  // namespace heiltest

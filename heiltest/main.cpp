@@ -2,5 +2,5 @@
 #include "heiltest/heiltest.h"
 
 int main(int argc, char** argv) {
-  return common::programMain<heiltest::Heiltest>(argc, argv, heiltest::commandLineSpec);
+  return common::programMain<heiltest::Heiltest>(argc, argv, heiltest::commandLineDefinition);
 }

@@ -9,19 +9,22 @@
 namespace stichsim {
 namespace {
 
-using common::OptionSpec;
+using common::OptionDefinition;
 
-constexpr std::array<OptionSpec, 6> options{{
-    {"seed", OptionSpec::Value::required, OptionSpec::Kind::unsigned64, "S",
+constexpr std::array<OptionDefinition, 6> options{{
+    {"seed", OptionDefinition::Value::required, OptionDefinition::Kind::unsigned64, "S",
      "Startwert 0 bis 2^64-1: wiederholbare Stichproben", true},
     common::csvOption("CSV: nr,erfolge je Stichprobe; =de mit ;"),
-    {"ho", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Nullhypothese Ho (bis 10 Zeichen)"},
-    {"h1", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "die Alternative H1 (bis 10 Zeichen)"},
-    {"niveau", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "das Signifikanzniveau (bis 10 Zeichen)"},
+    {"ho", OptionDefinition::Value::required, OptionDefinition::Kind::text, "TEXT",
+     "die Nullhypothese Ho (bis 10 Zeichen)"},
+    {"h1", OptionDefinition::Value::required, OptionDefinition::Kind::text, "TEXT",
+     "die Alternative H1 (bis 10 Zeichen)"},
+    {"niveau", OptionDefinition::Value::required, OptionDefinition::Kind::text, "TEXT",
+     "das Signifikanzniveau (bis 10 Zeichen)"},
     chart::chartOption,
 }};
 
-constexpr std::array<common::OperandSpec, 3> operands{{
+constexpr std::array<common::OperandDefinition, 3> operands{{
     {"N", "Stichprobenumfang, eine ganze Zahl von 1 bis 250"},
     {"P", "\"wahre\" Erfolgswahrscheinlichkeit, echt zwischen 0 und 1"},
     {"ANZAHL", "Anzahl der Stichproben, eine ganze Zahl von 0 bis 65535"},
@@ -38,7 +41,7 @@ void takeLabel(const common::Arguments& arguments, std::string_view option, comm
 
 }  // namespace
 
-const common::CommandLineSpec commandLineSpec{
+const common::CommandLineDefinition commandLineDefinition{
     "stichsim",
     "Simuliert Stichproben zu einem Hypothesentest am Binomialmodell: n Ziehungen\n"
     "(1 bis 250) mit der Erfolgswahrscheinlichkeit p, auf dem Bildschirm oder über\n"
@@ -58,7 +61,7 @@ void Stichsim::takeDialogOptions(const common::Arguments& arguments) { seed = ar
 
 int Stichsim::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
                              std::ostream& err) {
-  common::OperandReader reader(commandLineSpec, arguments, err);
+  common::OperandReader reader(commandLineDefinition, arguments, err);
   const auto typedN = reader.integer(smallestN, largestN);
   const auto typedP = reader.real("eine Zahl echt zwischen 0 und 1", acceptsP);
   const auto typedCount = reader.integer(smallestCount, largestCount);

@@ -2,5 +2,5 @@
 #include "stichsim/stichsim.h"
 
 int main(int argc, char** argv) {
-  return common::programMain<stichsim::Stichsim>(argc, argv, stichsim::commandLineSpec);
+  return common::programMain<stichsim::Stichsim>(argc, argv, stichsim::commandLineDefinition);
 }

@@ -122,6 +122,6 @@ class Stichsim {
 };
 
 // The options and operands of the command line.
-extern const common::CommandLineSpec commandLineSpec;
+extern const common::CommandLineDefinition commandLineDefinition;
 
 }  // namespace stichsim

@@ -18,7 +18,7 @@ TEST(Chart, FilesAreWhatTheirNamesSay) {
       {"b.svg", chart::ChartFormat::svg}, {"b.pdf", chart::ChartFormat::pdf}, {"b.png", chart::ChartFormat::png}};
   for (const auto& [name, format] : files) {
     const std::string file = folder.file(name);
-    const auto result = runCommandLine<Binomtab>(commandLineSpec, {"--grafik", file.c_str(), "65534", "0.5"});
+    const auto result = runCommandLine<Binomtab>(commandLineDefinition, {"--grafik", file.c_str(), "65534", "0.5"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_NE(result.out.find("65534      0.0000      1.0000"), std::string::npos) << "the table still goes out";
     common::testing::expectChartFile(file, format);
@@ -28,7 +28,7 @@ TEST(Chart, FilesAreWhatTheirNamesSay) {
 TEST(Chart, BarsOfN20StandWhereTheProbabilitiesPutThem) {
   common::testing::ScratchFolder folder;
   const std::string file = folder.file("n20.png");
-  ASSERT_EQ(runCommandLine<Binomtab>(commandLineSpec, {"--grafik", file.c_str(), "20", "0.5"}).code, 0);
+  ASSERT_EQ(runCommandLine<Binomtab>(commandLineDefinition, {"--grafik", file.c_str(), "20", "0.5"}).code, 0);
   const common::testing::PngPixels png(file);
   ASSERT_EQ(png.width(), chart::pngWidth);
   ASSERT_EQ(png.height(), chart::pngHeight);
@@ -59,11 +59,11 @@ TEST(Chart, BarsOfN20StandWhereTheProbabilitiesPutThem) {
 }
 
 TEST(Chart, TextChartOfN20ReplacesTheTable) {
-  const auto result = runCommandLine<Binomtab>(commandLineSpec, {"--grafik", "-", "20", "0.5"});
+  const auto result = runCommandLine<Binomtab>(commandLineDefinition, {"--grafik", "-", "20", "0.5"});
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, common::testing::readWholeFile(FIXTURE_DIR "/chart_n20.txt"));
-  EXPECT_EQ(runCommandLine<Binomtab>(commandLineSpec, {"--grafik=text", "20", "0.5"}).out, result.out);
+  EXPECT_EQ(runCommandLine<Binomtab>(commandLineDefinition, {"--grafik=text", "20", "0.5"}).out, result.out);
 }
 
 TEST(Chart, RefusedOrUnwritableFile) {
@@ -80,7 +80,7 @@ TEST(Chart, RefusedOrUnwritableFile) {
        "Die Grafik kann nicht geschrieben werden: /nonexistent/folder/b.png"},
   };
   for (const auto& c : cases) {
-    const auto result = runCommandLine<Binomtab>(commandLineSpec, c.args);
+    const auto result = runCommandLine<Binomtab>(commandLineDefinition, c.args);
     EXPECT_EQ(result.code, c.code) << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }

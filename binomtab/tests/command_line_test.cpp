@@ -58,7 +58,7 @@ std::string printedWithoutReprints(const Case& c) {
 
 TEST(CommandLine, TableEqualsThePrintedReportWithoutPageBreaks) {
   for (const Case& c : cases) {
-    const auto run = runCommandLine<Binomtab>(commandLineSpec, {c.n, c.p});
+    const auto run = runCommandLine<Binomtab>(commandLineDefinition, {c.n, c.p});
     EXPECT_EQ(run.code, 0) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
     EXPECT_EQ(run.out, printedWithoutReprints(c)) << c.what;
@@ -106,8 +106,8 @@ int significantDigitsOf(const std::string& field) {
 
 TEST(CommandLine, CsvHasEveryComputedRowAndAgreesWithTheTable) {
   for (const Case& c : cases) {
-    const auto text = runCommandLine<Binomtab>(commandLineSpec, {c.n, c.p});
-    const auto csv = runCommandLine<Binomtab>(commandLineSpec, {"--csv", c.n, c.p});
+    const auto text = runCommandLine<Binomtab>(commandLineDefinition, {c.n, c.p});
+    const auto csv = runCommandLine<Binomtab>(commandLineDefinition, {"--csv", c.n, c.p});
     ASSERT_EQ(csv.code, 0) << c.what;
     const std::vector<CsvRow> rows = csvRows(csv.out, ',', '.');
     ASSERT_FALSE(rows.empty()) << c.what;
@@ -145,7 +145,7 @@ TEST(CommandLine, CsvHasEveryComputedRowAndAgreesWithTheTable) {
 }
 
 TEST(CommandLine, CsvFieldsCarryTenSignificantDigits) {
-  const auto csv = runCommandLine<Binomtab>(commandLineSpec, {"--csv", "20", "0.5"});
+  const auto csv = runCommandLine<Binomtab>(commandLineDefinition, {"--csv", "20", "0.5"});
   std::istringstream in(csv.out);
   std::string line;
   std::getline(in, line);
@@ -160,8 +160,8 @@ TEST(CommandLine, CsvFieldsCarryTenSignificantDigits) {
 }
 
 TEST(CommandLine, GermanCsvSeparatesBySemicolonWithDecimalComma) {
-  const auto standard = runCommandLine<Binomtab>(commandLineSpec, {"--csv", "30", "0.2"});
-  const auto german = runCommandLine<Binomtab>(commandLineSpec, {"--csv=de", "30", "0.2"});
+  const auto standard = runCommandLine<Binomtab>(commandLineDefinition, {"--csv", "30", "0.2"});
+  const auto german = runCommandLine<Binomtab>(commandLineDefinition, {"--csv=de", "30", "0.2"});
   ASSERT_EQ(german.code, 0);
   EXPECT_EQ(german.out.substr(0, german.out.find('\n')), "k;B;F\r");
   std::string translated = standard.out;
@@ -186,29 +186,29 @@ TEST(CommandLine, RefusedOperandsNameTheOperandAndItsRange) {
       {{"--csv", "20", "1E9999"}, "binomtab: P muß eine Zahl echt zwischen 0 und 1 sein, nicht \"1E9999\".\n"},
   };
   for (const Refusal& r : refusals) {
-    const auto run = runCommandLine<Binomtab>(commandLineSpec, r.args);
+    const auto run = runCommandLine<Binomtab>(commandLineDefinition, r.args);
     EXPECT_EQ(run.code, 2) << r.message;
     EXPECT_EQ(run.err, r.message);
     EXPECT_EQ(run.out, "") << r.message;
   }
   // The same grammar as the dialog: a hexadecimal n and an exponent are
   // numbers there too.
-  EXPECT_EQ(runCommandLine<Binomtab>(commandLineSpec, {"$14", "5E-1"}).out,
-            runCommandLine<Binomtab>(commandLineSpec, {"20", "0.5"}).out);
+  EXPECT_EQ(runCommandLine<Binomtab>(commandLineDefinition, {"$14", "5E-1"}).out,
+            runCommandLine<Binomtab>(commandLineDefinition, {"20", "0.5"}).out);
 }
 
 TEST(CommandLine, WrongOperandCountsGiveTheUsageLine) {
   for (const auto& args : {std::vector<const char*>{"20"}, {"20", "0.5", "7"}, {"--csv", "20"}}) {
-    const auto run = runCommandLine<Binomtab>(commandLineSpec, args);
+    const auto run = runCommandLine<Binomtab>(commandLineDefinition, args);
     EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err, common::usageLine(commandLineSpec));
+    EXPECT_EQ(run.err, common::usageLine(commandLineDefinition));
     EXPECT_EQ(run.out, "");
   }
-  EXPECT_EQ(runCommandLine<Binomtab>(commandLineSpec, {"--csv"}).code, 2) << "--csv needs the operands";
+  EXPECT_EQ(runCommandLine<Binomtab>(commandLineDefinition, {"--csv"}).code, 2) << "--csv needs the operands";
 }
 
 TEST(CommandLine, HelpListsEveryOptionAndOperandWithExamples) {
-  const auto run = runCommandLine<Binomtab>(commandLineSpec, {"--help"});
+  const auto run = runCommandLine<Binomtab>(commandLineDefinition, {"--help"});
   EXPECT_EQ(run.code, 0);
   for (const char* item : {"--csv[=de]", "--help", "--version", "\n  N ", "\n  P ", "binomtab 20 0.5", "--csv=de "})
     EXPECT_NE(run.out.find(item), std::string::npos) << item;

@@ -14,8 +14,9 @@
 
 namespace chart {
 
-constexpr common::OptionSpec chartOption{"grafik", common::OptionSpec::Value::required, common::OptionSpec::Kind::text,
-                                         "DATEI", "Grafik als .svg, .pdf, .png; - oder text: Textgrafik"};
+constexpr common::OptionDefinition chartOption{"grafik", common::OptionDefinition::Value::required,
+                                               common::OptionDefinition::Kind::text, "DATEI",
+                                               "Grafik als .svg, .pdf, .png; - oder text: Textgrafik"};
 
 struct ChartRequest {
   bool asText = false;

@@ -20,11 +20,11 @@ struct CommandLineResult {
 // `args` without the program name. Parsing answers and refusals end the
 // run there, as in the program's main.
 template <typename Program>
-CommandLineResult runCommandLine(const CommandLineSpec& spec, std::vector<const char*> args) {
+CommandLineResult runCommandLine(const CommandLineDefinition& definition, std::vector<const char*> args) {
   args.insert(args.begin(), "program");
   std::ostringstream helpOut, err;
   CommandLineResult result;
-  const ParsedArguments parsed = parseArguments(static_cast<int>(args.size()), args.data(), spec, helpOut, err);
+  const ParsedArguments parsed = parseArguments(static_cast<int>(args.size()), args.data(), definition, helpOut, err);
   if (parsed.exitCode) {
     result.code = *parsed.exitCode;
     result.out = helpOut.str();

@@ -16,11 +16,11 @@ struct Outcome {
 };
 
 Outcome call(std::vector<const char*> args) {
-  const CommandLineSpec spec{"probe", "Probe.\n", {}, {}, {}};
+  const CommandLineDefinition definition{"probe", "Probe.\n", {}, {}, {}};
   std::ostringstream out, err;
   args.insert(args.begin(), "probe");
   Outcome o;
-  o.code = parseArguments(static_cast<int>(args.size()), args.data(), spec, out, err).exitCode;
+  o.code = parseArguments(static_cast<int>(args.size()), args.data(), definition, out, err).exitCode;
   o.out = out.str();
   o.err = err.str();
   return o;
@@ -65,13 +65,13 @@ namespace common {
 namespace {
 
 constexpr std::array<std::string_view, 1> dialects{"de"};
-constexpr std::array<OptionSpec, 3> probeOptions{{
-    {"csv", OptionSpec::Value::optional, OptionSpec::Kind::choice, "de", "CSV", false, dialects},
-    {"seed", OptionSpec::Value::required, OptionSpec::Kind::unsigned64, "S", "Startwert", true},
-    {"ho", OptionSpec::Value::required, OptionSpec::Kind::text, "TEXT", "Hypothese"},
+constexpr std::array<OptionDefinition, 3> probeOptions{{
+    {"csv", OptionDefinition::Value::optional, OptionDefinition::Kind::choice, "de", "CSV", false, dialects},
+    {"seed", OptionDefinition::Value::required, OptionDefinition::Kind::unsigned64, "S", "Startwert", true},
+    {"ho", OptionDefinition::Value::required, OptionDefinition::Kind::text, "TEXT", "Hypothese"},
 }};
-constexpr std::array<OperandSpec, 2> probeOperands{{{"N", "Anzahl"}, {"P", "Wahrscheinlichkeit"}}};
-const CommandLineSpec probe{"probe", "Probe.\n", probeOptions, probeOperands, "  probe 20 0.5\n"};
+constexpr std::array<OperandDefinition, 2> probeOperands{{{"N", "Anzahl"}, {"P", "Wahrscheinlichkeit"}}};
+const CommandLineDefinition probe{"probe", "Probe.\n", probeOptions, probeOperands, "  probe 20 0.5\n"};
 
 struct Parsed {
   std::optional<int> code;

@@ -22,7 +22,8 @@ TEST(Chart, FilesAreWhatTheirNamesSay) {
       {"h.svg", chart::ChartFormat::svg}, {"h.pdf", chart::ChartFormat::pdf}, {"h.png", chart::ChartFormat::png}};
   for (const auto& [name, format] : files) {
     const std::string file = folder.file(name);
-    const auto result = runCommandLine<Heiltest>(commandLineSpec, {"--grafik", file.c_str(), "10", "12", "8", "0.05"});
+    const auto result =
+        runCommandLine<Heiltest>(commandLineDefinition, {"--grafik", file.c_str(), "10", "12", "8", "0.05"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "P(X <=  0) =  0.15%\nP(X <=  1) =  2.63%\nP(X <=  2) = 15.63%\n");
     common::testing::expectChartFile(file, format);
@@ -34,7 +35,8 @@ TEST(Chart, FilesAreWhatTheirNamesSay) {
 TEST(Chart, CriticalRegionOfTheWorkedExample) {
   common::testing::ScratchFolder folder;
   const std::string file = folder.file("h.png");
-  ASSERT_EQ(runCommandLine<Heiltest>(commandLineSpec, {"--grafik", file.c_str(), "10", "12", "8", "0.05"}).code, 0);
+  ASSERT_EQ(runCommandLine<Heiltest>(commandLineDefinition, {"--grafik", file.c_str(), "10", "12", "8", "0.05"}).code,
+            0);
   const common::testing::PngPixels png(file);
   const auto axis = png.xAxis();
   const double unit = (axis.right - axis.left) / 9.0;

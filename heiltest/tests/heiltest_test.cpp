@@ -111,7 +111,7 @@ Lines linesOf(const std::string& text) {
 // heiltest N1 N2 W GRENZE writes the lines of the dialog and nothing else.
 TEST_P(Tabulation, TheCommandLineWritesTheSameLinesAlone) {
   const auto& c = GetParam();
-  const auto run = common::testing::runCommandLine<Heiltest>(commandLineSpec, {c.n1, c.n2, c.w, c.bound});
+  const auto run = common::testing::runCommandLine<Heiltest>(commandLineDefinition, {c.n1, c.n2, c.w, c.bound});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(linesOf(run.out), c.lines);
@@ -324,7 +324,7 @@ TEST_P(Refusal, NamesTheConditionWaitsForAKeyAndAsksAgain) {
 // The same data on the command line: the reason on stderr, exit code 2.
 TEST_P(Refusal, TheCommandLineGivesTheReasonAndExitCodeTwo) {
   const auto& c = GetParam();
-  const auto run = common::testing::runCommandLine<Heiltest>(commandLineSpec, {c.n1, c.n2, c.w, c.bound});
+  const auto run = common::testing::runCommandLine<Heiltest>(commandLineDefinition, {c.n1, c.n2, c.w, c.bound});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err, std::string("heiltest: ") + c.condition + "\n");
   EXPECT_EQ(run.out, "");
@@ -448,24 +448,25 @@ TEST(HeiltestCommandLine, MalformedOperandsAreNamedWithTheirRange) {
       {{"1E99", "12", "8", "0.05"}, "heiltest: N1 muß eine ganze Zahl von 0 bis 32767 sein, nicht \"1E99\".\n"},
   };
   for (const Case& c : cases) {
-    const auto run = common::testing::runCommandLine<Heiltest>(commandLineSpec, c.args);
+    const auto run = common::testing::runCommandLine<Heiltest>(commandLineDefinition, c.args);
     EXPECT_EQ(run.code, 2) << c.message;
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(run.out, "");
   }
   // Any real notation, as in the dialog.
-  EXPECT_EQ(common::testing::runCommandLine<Heiltest>(commandLineSpec, {"1.0E1", "12.0", "8", "5E-2"}).out,
+  EXPECT_EQ(common::testing::runCommandLine<Heiltest>(commandLineDefinition, {"1.0E1", "12.0", "8", "5E-2"}).out,
             "P(X <=  0) =  0.15%\nP(X <=  1) =  2.63%\nP(X <=  2) = 15.63%\n");
-  const auto count = common::testing::runCommandLine<Heiltest>(commandLineSpec, {"10", "12", "8"});
+  const auto count = common::testing::runCommandLine<Heiltest>(commandLineDefinition, {"10", "12", "8"});
   EXPECT_EQ(count.code, 2);
-  EXPECT_EQ(count.err, common::usageLine(commandLineSpec));
+  EXPECT_EQ(count.err, common::usageLine(commandLineDefinition));
 }
 
 // x,P for each result line, P the cumulative probability as a fraction:
 // rounded to percent with two decimals it gives the line's value.
 TEST(HeiltestCommandLine, CsvRowsCarryTheFractionOfEachLine) {
-  const auto text = common::testing::runCommandLine<Heiltest>(commandLineSpec, {"500", "500", "500", "0.05"});
-  const auto csv = common::testing::runCommandLine<Heiltest>(commandLineSpec, {"--csv", "500", "500", "500", "0.05"});
+  const auto text = common::testing::runCommandLine<Heiltest>(commandLineDefinition, {"500", "500", "500", "0.05"});
+  const auto csv =
+      common::testing::runCommandLine<Heiltest>(commandLineDefinition, {"--csv", "500", "500", "500", "0.05"});
   ASSERT_EQ(csv.code, 0);
   const Lines lines = linesOf(text.out);
   Lines rows = linesOf(csv.out);
@@ -484,7 +485,7 @@ TEST(HeiltestCommandLine, CsvRowsCarryTheFractionOfEachLine) {
   }
   EXPECT_EQ(rows[1], "219,5.612441710E-05\r");
   const auto german =
-      common::testing::runCommandLine<Heiltest>(commandLineSpec, {"--csv=de", "500", "500", "500", "0.05"});
+      common::testing::runCommandLine<Heiltest>(commandLineDefinition, {"--csv=de", "500", "500", "500", "0.05"});
   EXPECT_EQ(linesOf(german.out)[1], "219;5,612441710E-05\r");
 }
 

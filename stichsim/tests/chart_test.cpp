@@ -18,11 +18,11 @@ TEST(Chart, FilesAreWhatTheirNamesSay) {
   common::testing::ScratchFolder folder;
   const std::pair<const char*, chart::ChartFormat> files[] = {
       {"s.svg", chart::ChartFormat::svg}, {"s.pdf", chart::ChartFormat::pdf}, {"s.png", chart::ChartFormat::png}};
-  const auto plain = runCommandLine<Stichsim>(commandLineSpec, {"--seed", "7", "250", "0.3", "2000"});
+  const auto plain = runCommandLine<Stichsim>(commandLineDefinition, {"--seed", "7", "250", "0.3", "2000"});
   for (const auto& [name, format] : files) {
     const std::string file = folder.file(name);
-    const auto result =
-        runCommandLine<Stichsim>(commandLineSpec, {"--seed", "7", "--grafik", file.c_str(), "250", "0.3", "2000"});
+    const auto result = runCommandLine<Stichsim>(commandLineDefinition,
+                                                 {"--seed", "7", "--grafik", file.c_str(), "250", "0.3", "2000"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, plain.out) << "the report is the same with a chart";
     common::testing::expectChartFile(file, format);
@@ -30,7 +30,8 @@ TEST(Chart, FilesAreWhatTheirNamesSay) {
 }
 
 TEST(Chart, TextChartReplacesTheReport) {
-  const auto result = runCommandLine<Stichsim>(commandLineSpec, {"--seed", "7", "--grafik", "-", "20", "0.5", "500"});
+  const auto result =
+      runCommandLine<Stichsim>(commandLineDefinition, {"--seed", "7", "--grafik", "-", "20", "0.5", "500"});
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out.rfind("500 Stichproben-Simulationen für n = 20 und \"wahres\" p = 0.5000\n", 0), 0u)
       << result.out;
@@ -59,7 +60,7 @@ TEST(Chart, SubtitlesShowOnlyWhatExists) {
   for (const auto& c : cases) {
     std::vector<const char*> args{"--seed", "7", "--grafik", "-"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const auto result = runCommandLine<Stichsim>(commandLineSpec, args);
+    const auto result = runCommandLine<Stichsim>(commandLineDefinition, args);
     ASSERT_EQ(result.code, 0) << result.err;
     std::istringstream lines(result.out);
     std::string title, line;

@@ -35,9 +35,9 @@ std::vector<int> successesOf(const std::vector<std::string>& lines) {
 }
 
 TEST(CommandLine, TheSameSeedGivesTheSameReportAnotherSeedOtherSamples) {
-  const auto first = runCommandLine<Stichsim>(commandLineSpec, {"20", "0.5", "100", "--seed", "7"});
-  const auto again = runCommandLine<Stichsim>(commandLineSpec, {"--seed=7", "20", "0.5", "100"});
-  const auto other = runCommandLine<Stichsim>(commandLineSpec, {"20", "0.5", "100", "--seed", "8"});
+  const auto first = runCommandLine<Stichsim>(commandLineDefinition, {"20", "0.5", "100", "--seed", "7"});
+  const auto again = runCommandLine<Stichsim>(commandLineDefinition, {"--seed=7", "20", "0.5", "100"});
+  const auto other = runCommandLine<Stichsim>(commandLineDefinition, {"20", "0.5", "100", "--seed", "8"});
   ASSERT_EQ(first.code, 0);
   EXPECT_EQ(first.err, "");
   EXPECT_EQ(first.out, again.out);
@@ -49,14 +49,14 @@ TEST(CommandLine, TheSameSeedGivesTheSameReportAnotherSeedOtherSamples) {
   EXPECT_NE(std::vector<int>(samples.begin() + 2, samples.begin() + 22),
             std::vector<int>(samples.begin(), samples.begin() + 20));
   // Without a seed two runs differ.
-  EXPECT_NE(runCommandLine<Stichsim>(commandLineSpec, {"20", "0.5", "100"}).out,
-            runCommandLine<Stichsim>(commandLineSpec, {"20", "0.5", "100"}).out);
+  EXPECT_NE(runCommandLine<Stichsim>(commandLineDefinition, {"20", "0.5", "100"}).out,
+            runCommandLine<Stichsim>(commandLineDefinition, {"20", "0.5", "100"}).out);
 }
 
 // The seed fixes the samples for every machine: xoshiro256** on 64-bit
 // integers and a uniform real that is exact in the extended real.
 TEST(CommandLine, SeedSevenGivesTheseSamples) {
-  const auto run = runCommandLine<Stichsim>(commandLineSpec, {"--seed", "7", "20", "0.5", "4"});
+  const auto run = runCommandLine<Stichsim>(commandLineDefinition, {"--seed", "7", "20", "0.5", "4"});
   const std::vector<std::string> lines = linesOf(run.out);
   ASSERT_GE(lines.size(), 13u);
   EXPECT_EQ(lines[6], "01110000001010101001");
@@ -69,7 +69,7 @@ TEST(CommandLine, SeedSevenGivesTheseSamples) {
 TEST(CommandLine, TheDialogWithTheSeedPrintsTheSameReport) {
   const char* const args[] = {"stichsim", "--seed", "7"};
   std::ostringstream out, err;
-  const common::ParsedArguments parsed = common::parseArguments(3, args, commandLineSpec, out, err);
+  const common::ParsedArguments parsed = common::parseArguments(3, args, commandLineDefinition, out, err);
   ASSERT_FALSE(parsed.exitCode.has_value());
   ASSERT_FALSE(parsed.arguments.commandLineMode());
   Harness h(dialogKeys("20", "0.5", "100", "D", "p = 0.5", "p > 0.5", "5 %") + "n");
@@ -78,14 +78,14 @@ TEST(CommandLine, TheDialogWithTheSeedPrintsTheSameReport) {
   std::string printed;
   for (const std::string& line : printedLines(h.printed())) printed += line + "\n";
 
-  const auto run = runCommandLine<Stichsim>(
-      commandLineSpec, {"--ho", "p = 0.5", "--h1", "p > 0.5", "--niveau", "5 %", "--seed", "7", "20", "0.5", "100"});
+  const auto run = runCommandLine<Stichsim>(commandLineDefinition, {"--ho", "p = 0.5", "--h1", "p > 0.5", "--niveau",
+                                                                    "5 %", "--seed", "7", "20", "0.5", "100"});
   EXPECT_EQ(run.out, printed);
 }
 
 TEST(CommandLine, ReportHasOneHeaderAndLinesCutAtThePrinterWidth) {
   const auto run = runCommandLine<Stichsim>(
-      commandLineSpec, {"--ho", "eine lange Hypothese", "--h1", "p\t> 0.5", "250", "0.5", "3000", "--seed", "1"});
+      commandLineDefinition, {"--ho", "eine lange Hypothese", "--h1", "p\t> 0.5", "250", "0.5", "3000", "--seed", "1"});
   ASSERT_EQ(run.code, 0);
   const std::vector<std::string> lines = linesOf(run.out);
   EXPECT_EQ(lines[0], "                   H y p o t h e s e n t e s t ");
@@ -112,8 +112,8 @@ TEST(CommandLine, ReportHasOneHeaderAndLinesCutAtThePrinterWidth) {
 
 TEST(CommandLine, CsvHasOneRowPerSample) {
   for (const char* count : {"0", "1", "2", "3", "500"}) {
-    const auto text = runCommandLine<Stichsim>(commandLineSpec, {"--seed", "3", "30", "0.2", count});
-    const auto csv = runCommandLine<Stichsim>(commandLineSpec, {"--seed", "3", "--csv", "30", "0.2", count});
+    const auto text = runCommandLine<Stichsim>(commandLineDefinition, {"--seed", "3", "30", "0.2", count});
+    const auto csv = runCommandLine<Stichsim>(commandLineDefinition, {"--seed", "3", "--csv", "30", "0.2", count});
     ASSERT_EQ(csv.code, 0);
     const std::vector<std::string> rows = linesOf(csv.out);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(std::stoi(count)) + 1) << count;
@@ -122,7 +122,7 @@ TEST(CommandLine, CsvHasOneRowPerSample) {
     for (std::size_t i = 1; i < rows.size(); ++i)
       EXPECT_EQ(rows[i], std::to_string(i) + "," + std::to_string(successes[i - 1]) + "\r");
   }
-  const auto german = runCommandLine<Stichsim>(commandLineSpec, {"--csv=de", "--seed", "3", "30", "0.2", "2"});
+  const auto german = runCommandLine<Stichsim>(commandLineDefinition, {"--csv=de", "--seed", "3", "30", "0.2", "2"});
   EXPECT_EQ(linesOf(german.out)[0], "nr;erfolge\r");
 }
 
@@ -146,12 +146,12 @@ TEST(CommandLine, RefusedOperandsNameTheOperandAndItsRange) {
        "(Hilfe mit --help)\n"},
   };
   for (const Refusal& r : refusals) {
-    const auto run = runCommandLine<Stichsim>(commandLineSpec, r.args);
+    const auto run = runCommandLine<Stichsim>(commandLineDefinition, r.args);
     EXPECT_EQ(run.code, 2) << r.message;
     EXPECT_EQ(run.err, r.message);
     EXPECT_EQ(run.out, "");
   }
-  EXPECT_EQ(runCommandLine<Stichsim>(commandLineSpec, {"--seed=18446744073709551615", "1", "0.5", "3"}).code, 0);
+  EXPECT_EQ(runCommandLine<Stichsim>(commandLineDefinition, {"--seed=18446744073709551615", "1", "0.5", "3"}).code, 0);
 }
 
 }  // namespace

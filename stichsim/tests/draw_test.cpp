@@ -118,7 +118,7 @@ TEST(Draw, SuccessCountsFollowTheBinomialDistribution) {
 // The command line's samples from a seed pass the same test.
 TEST(Draw, SeededCommandLineCountsFollowTheBinomialDistribution) {
   const auto run =
-      common::testing::runCommandLine<Stichsim>(commandLineSpec, {"--csv", "--seed", "7", "20", "0.5", "10000"});
+      common::testing::runCommandLine<Stichsim>(commandLineDefinition, {"--csv", "--seed", "7", "20", "0.5", "10000"});
   ASSERT_EQ(run.code, 0);
   std::vector<int> counts;
   std::istringstream rows(run.out);
