@@ -147,9 +147,17 @@
     },
   };
 
-  // ?seed=S as the command line takes --seed S.
+  // ?seed=S as the command line takes --seed S, for stichsim, the one
+  // program that draws: the other pages ignore it, so that one address
+  // ending can be added to every page.
   const args = [];
   const seed = new URLSearchParams(window.location.search).get('seed');
-  if (seed !== null) args.push('--seed', seed);
-  createProgram({ stats, arguments: args, print: (t) => console.log(t), printErr: (t) => console.error(t) });
+  if (seed !== null && program === 'stichsim') args.push('--seed', seed);
+  // The program's standard error (a refused seed) goes to the screen, as
+  // in a terminal, so that the reader sees why the program ended.
+  const printErr = (text) => {
+    console.error(text);
+    term.write(text.replace(/\n/g, '\r\n') + '\r\n');
+  };
+  createProgram({ stats, arguments: args, print: (t) => console.log(t), printErr });
 })();

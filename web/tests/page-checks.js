@@ -65,6 +65,23 @@ async function main() {
     check((await samples(7)) === first, 'two loads with ?seed=7 show different samples');
     check((await samples(8)) !== first, '?seed=8 shows the samples of ?seed=7');
 
+    // The same address ending on every page: binomtab draws nothing and
+    // runs its dialog; a seed stichsim cannot take is named on the screen.
+    const opened = async (name, query) => {
+      const other = new ProgramPage(await browser.newPage());
+      await other.page.goto('file://' + path.resolve(site, name + '.html') + query);
+      await other.until(async () => (await other.state()).ended || (await other.screenText()).trim() !== '');
+      const result = { state: await other.state(), text: await other.screenText() };
+      await other.page.close();
+      return result;
+    };
+    const unseeded = await opened('binomtab', '?seed=7');
+    check(!unseeded.state.ended && unseeded.text.includes('Bitte geben Sie die Parameter ein'),
+      'binomtab.html?seed=7 does not run its dialog:\n' + unseeded.text);
+    const badSeed = await opened('stichsim', '?seed=abc');
+    check(badSeed.state.ended && badSeed.text.includes('--seed braucht eine ganze Zahl von 0 bis 18446744073709551615'),
+      'stichsim.html?seed=abc does not show why it ended:\n' + badSeed.text);
+
     const small = new ProgramPage(await browser.newPage({ viewport: { width: 420, height: 300 } }));
     await small.open('file://' + path.resolve(site, 'heiltest.html'));
     const box = await small.page.evaluate(() => {
