@@ -67,18 +67,18 @@ async function main() {
 
     // The same address ending on every page: binomtab draws nothing and
     // runs its dialog; a seed stichsim cannot take is named on the screen.
-    const opened = async (name, query) => {
+    const opened = async (name, query, expected) => {
       const other = new ProgramPage(await browser.newPage());
       await other.page.goto('file://' + path.resolve(site, name + '.html') + query);
-      await other.until(async () => (await other.state()).ended || (await other.screenText()).trim() !== '');
+      await other.until(async () => (await other.state()).ended || (await other.screenText()).includes(expected));
       const result = { state: await other.state(), text: await other.screenText() };
       await other.page.close();
       return result;
     };
-    const unseeded = await opened('binomtab', '?seed=7');
+    const unseeded = await opened('binomtab', '?seed=7', 'Bitte geben Sie die Parameter ein');
     check(!unseeded.state.ended && unseeded.text.includes('Bitte geben Sie die Parameter ein'),
       'binomtab.html?seed=7 does not run its dialog:\n' + unseeded.text);
-    const badSeed = await opened('stichsim', '?seed=abc');
+    const badSeed = await opened('stichsim', '?seed=abc', '--seed braucht');
     check(badSeed.state.ended && badSeed.text.includes('--seed braucht eine ganze Zahl von 0 bis 18446744073709551615'),
       'stichsim.html?seed=abc does not show why it ended:\n' + badSeed.text);
 
