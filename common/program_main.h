@@ -57,7 +57,7 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
   SystemConsole system;
   Program program(system.console());
   if constexpr (requires { program.takeDialogOptions(arguments); }) program.takeDialogOptions(arguments);
-  return program.run();
+  return system.complete(program.run());
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include "common/system_console.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,7 +95,16 @@ struct SystemConsole::Parts {
     // writes fail as writes to a closed descriptor do.
     if (!ansi || display.fd != STDOUT_FILENO)
       record = std::make_unique<posix::TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO);
-    if (ansi && record) both = std::make_unique<RecordedTerminal>(*ansi, *record);
+    if (ansi && record) {
+      both = std::make_unique<RecordedTerminal>(*ansi, *record);
+      // A pipe's reader may copy the record onto this terminal (tee): it
+      // gets the record once the terminal is handed back.
+      struct stat out {};
+      if (::fstat(STDOUT_FILENO, &out) == 0 && (S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode))) {
+        record->holdUntilEnd();
+        heldRecord = true;
+      }
+    }
     Terminal& terminal = both ? static_cast<Terminal&>(*both) : ansi ? static_cast<Terminal&>(*ansi) : *record;
     console = std::make_unique<Console>(keys, terminal, printer);
     console->setNoticeSink([](const std::string& text) { posix::writeAll(STDERR_FILENO, text); });
@@ -111,6 +121,7 @@ struct SystemConsole::Parts {
   std::unique_ptr<posix::AnsiTerminal> ansi;
   std::unique_ptr<posix::TextRecordTerminal> record;
   std::unique_ptr<RecordedTerminal> both;
+  bool heldRecord = false;
 };
 
 SystemConsole::SystemConsole() {
@@ -121,6 +132,17 @@ SystemConsole::SystemConsole() {
 SystemConsole::~SystemConsole() = default;
 
 Console& SystemConsole::console() { return *parts_->console; }
+
+int SystemConsole::complete(int code) {
+  Parts& p = *parts_;
+  if (!p.heldRecord) return code;
+  p.session.restore();
+  const int error = p.record->writeHeld();
+  if (error == 0) return code;
+  if (const std::string reason = posix::outputFailure(error); !reason.empty())
+    posix::writeAll(STDERR_FILENO, reason + "\n");
+  return code != 0 ? code : error;
+}
 
 int writeArgumentAnswer(std::string_view answer, int code) {
   const int error = posix::writeAll(STDOUT_FILENO, answer);

@@ -21,6 +21,12 @@ class SystemConsole {
 
   Console& console();
 
+  // The program has ended with `code`: hands the terminal back and writes
+  // what was held for the end (the record of a run recorded through a pipe
+  // while it was drawn on the terminal). Returns the exit code, or the
+  // operating system's error number when that record could not be written.
+  int complete(int code);
+
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;

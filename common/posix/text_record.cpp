@@ -83,13 +83,22 @@ void TextRecordTerminal::flush() {
 
 void TextRecordTerminal::present(Screen& screen) {
   screen.markPresented();
-  if (!record_.pending().empty()) flush();
+  if (!held_ && !record_.pending().empty()) flush();
 }
 
 void TextRecordTerminal::finish(Screen& screen) {
   screen.markPresented();
   record_.finish(screen);
-  flush();
+  if (!held_) flush();
+}
+
+int TextRecordTerminal::writeHeld() {
+  if (screen_) record_.finish(*screen_);
+  std::string& text = record_.pending();
+  const int error = failed_ ? 0 : writeAll(fd_, text);
+  text.clear();
+  failed_ = failed_ || error != 0;
+  return error;
 }
 
 }  // namespace common::posix

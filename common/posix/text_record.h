@@ -47,11 +47,20 @@ class TextRecordTerminal : public Terminal {
   void present(Screen& screen) override;
   void finish(Screen& screen) override;
 
+  // Keeps the whole record until writeHeld: for a record that a reader such
+  // as tee copies onto the terminal the screen is drawn on, where rows
+  // arriving during the run would run across the drawing.
+  void holdUntilEnd() { held_ = true; }
+  // Writes the held record, the final screen included; the operating
+  // system's error number when that fails, else 0.
+  int writeHeld();
+
  private:
   void flush();
   Screen* screen_ = nullptr;
   int fd_;
   bool failed_ = false;
+  bool held_ = false;
   TextRecord record_;
 };
 

@@ -106,6 +106,37 @@ TEST(TextRecord, ReachesTheFileAtEveryFlush) {
   });
 }
 
+TEST(TextRecord, AHeldRecordWaitsForTheEndAndIsThenWhole) {
+  RecordedConsole t;
+  t.terminal.holdUntilEnd();
+  t.console.setFlushInterval({});
+  EXPECT_EQ(t.run([&] {
+    t.lines(1, 26);
+    EXPECT_EQ(t.record(), "") << "nothing before the end";
+    t.console.endProgram(0);
+  }),
+            0);
+  EXPECT_EQ(t.record(), "");
+  EXPECT_EQ(t.terminal.writeHeld(), 0);
+  std::string whole;
+  for (int i = 1; i <= 26; ++i) whole += "Zeile " + std::to_string(i) + "\n";
+  EXPECT_EQ(t.record(), whole);
+
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ::close(pipeFds[0]);  // the reader went away
+  const auto previous = ::signal(SIGPIPE, SIG_IGN);
+  TextRecordTerminal lost(pipeFds[1]);
+  lost.holdUntilEnd();
+  EXPECT_EQ(lost.writeHeld(), 0) << "nothing held, nothing written";
+  Screen screen;
+  lost.attach(screen);
+  screen.write(U'x');
+  EXPECT_EQ(lost.writeHeld(), EPIPE);
+  ::signal(SIGPIPE, previous);
+  ::close(pipeFds[1]);
+}
+
 TEST(TextRecord, InputEndNoticeStaysOutOfTheRecordAndTheErrorLineIsIn) {
   RecordedConsole ended("12\r");
   EXPECT_EQ(ended.run([&] {
