@@ -45,6 +45,29 @@ constexpr Colour textColour{0.1, 0.1, 0.1};
 
 void setColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
+// The two dashed lines: the marker on the x axis and the level on the
+// second axis, told apart by their dash patterns in black and white too.
+struct DashStyle {
+  Colour colour;
+  double width;
+  const double* dashes;
+  int count;
+};
+constexpr double markerDashes[] = {6, 4};
+constexpr double levelDashes[] = {12, 4, 2, 4};
+constexpr DashStyle markerStyle{markerColour, 1.6, markerDashes, 2};
+constexpr DashStyle levelStyle{levelColour, 1.4, levelDashes, 4};
+
+void dashedLine(cairo_t* cr, const DashStyle& style, double x0, double y0, double x1, double y1) {
+  setColour(cr, style.colour);
+  cairo_set_line_width(cr, style.width);
+  cairo_set_dash(cr, style.dashes, style.count, 0);
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
 void setFont(cairo_t* cr, double size, bool bold = false) {
   cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -299,26 +322,12 @@ class Drawing {
 
   void drawMarker() {
     const double x = xOf(*data_.marker);
-    const double dashes[] = {6, 4};
-    setColour(cr_, markerColour);
-    cairo_set_line_width(cr_, 1.6);
-    cairo_set_dash(cr_, dashes, 2, 0);
-    cairo_move_to(cr_, x, top_);
-    cairo_line_to(cr_, x, bottom_);
-    cairo_stroke(cr_);
-    cairo_set_dash(cr_, nullptr, 0, 0);
+    dashedLine(cr_, markerStyle, x, top_, x, bottom_);
   }
 
   void drawLevel() {
     const double y = y2Of(std::clamp(*data_.level, 0.0, data_.y2Max));
-    const double dashes[] = {12, 4, 2, 4};
-    setColour(cr_, levelColour);
-    cairo_set_line_width(cr_, 1.4);
-    cairo_set_dash(cr_, dashes, 4, 0);
-    cairo_move_to(cr_, left_, y);
-    cairo_line_to(cr_, right_, y);
-    cairo_stroke(cr_);
-    cairo_set_dash(cr_, nullptr, 0, 0);
+    dashedLine(cr_, levelStyle, left_, y, right_, y);
   }
 
   // One row of legend entries below the x axis label, centred.
@@ -383,22 +392,11 @@ class Drawing {
         cairo_set_line_width(cr_, 1.4);
         cairo_stroke(cr_);
         break;
-      default: {
-        const double marker[] = {6, 4};
-        const double level[] = {12, 4, 2, 4};
-        setColour(cr_, kind == 4 ? markerColour : levelColour);
-        cairo_set_line_width(cr_, kind == 4 ? 1.6 : 1.4);
-        cairo_set_dash(cr_, kind == 4 ? marker : level, kind == 4 ? 2 : 4, 0);
-        if (kind == 4) {
-          cairo_move_to(cr_, x + size / 2, yMid - 7);
-          cairo_line_to(cr_, x + size / 2, yMid + 7);
-        } else {
-          cairo_move_to(cr_, x, yMid);
-          cairo_line_to(cr_, x + size, yMid);
-        }
-        cairo_stroke(cr_);
-        cairo_set_dash(cr_, nullptr, 0, 0);
-      }
+      case 4:
+        dashedLine(cr_, markerStyle, x + size / 2, yMid - 7, x + size / 2, yMid + 7);
+        break;
+      default:
+        dashedLine(cr_, levelStyle, x, yMid, x + size, yMid);
     }
   }
 
