@@ -13,16 +13,11 @@ namespace {
 using common::testing::runCommandLine;
 
 TEST(Chart, FilesAreWhatTheirNamesSay) {
-  common::testing::ScratchFolder folder;
-  const std::pair<const char*, chart::ChartFormat> files[] = {
-      {"b.svg", chart::ChartFormat::svg}, {"b.pdf", chart::ChartFormat::pdf}, {"b.png", chart::ChartFormat::png}};
-  for (const auto& [name, format] : files) {
-    const std::string file = folder.file(name);
+  common::testing::forEachChartFormat([](const std::string& file) {
     const auto result = runCommandLine<Binomtab>(commandLineDefinition, {"--grafik", file.c_str(), "65534", "0.5"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_NE(result.out.find("65534      0.0000      1.0000"), std::string::npos) << "the table still goes out";
-    common::testing::expectChartFile(file, format);
-  }
+  });
 }
 
 TEST(Chart, BarsOfN20StandWhereTheProbabilitiesPutThem) {

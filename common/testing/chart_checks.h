@@ -42,6 +42,21 @@ inline void expectChartFile(const std::string& file, chart::ChartFormat format) 
   }
 }
 
+// Each format once: `draw(file)` writes a chart to `file`, a name with the
+// format's ending in a scratch folder; then the file must be what its name
+// says.
+template <typename Draw>
+void forEachChartFormat(Draw draw) {
+  ScratchFolder folder;
+  const std::pair<const char*, chart::ChartFormat> files[] = {
+      {"c.svg", chart::ChartFormat::svg}, {"c.pdf", chart::ChartFormat::pdf}, {"c.png", chart::ChartFormat::png}};
+  for (const auto& [name, format] : files) {
+    const std::string file = folder.file(name);
+    draw(file);
+    expectChartFile(file, format);
+  }
+}
+
 // The pixels of a PNG file.
 class PngPixels {
  public:

@@ -17,17 +17,12 @@ namespace {
 using common::testing::runCommandLine;
 
 TEST(Chart, FilesAreWhatTheirNamesSay) {
-  common::testing::ScratchFolder folder;
-  const std::pair<const char*, chart::ChartFormat> files[] = {
-      {"h.svg", chart::ChartFormat::svg}, {"h.pdf", chart::ChartFormat::pdf}, {"h.png", chart::ChartFormat::png}};
-  for (const auto& [name, format] : files) {
-    const std::string file = folder.file(name);
+  common::testing::forEachChartFormat([](const std::string& file) {
     const auto result =
         runCommandLine<Heiltest>(commandLineDefinition, {"--grafik", file.c_str(), "10", "12", "8", "0.05"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "P(X <=  0) =  0.15%\nP(X <=  1) =  2.63%\nP(X <=  2) = 15.63%\n");
-    common::testing::expectChartFile(file, format);
-  }
+  });
 }
 
 // The worked example: 0.15 % and 2.63 % are at or below 5 %, so the

@@ -15,18 +15,13 @@ namespace {
 using common::testing::runCommandLine;
 
 TEST(Chart, FilesAreWhatTheirNamesSay) {
-  common::testing::ScratchFolder folder;
-  const std::pair<const char*, chart::ChartFormat> files[] = {
-      {"s.svg", chart::ChartFormat::svg}, {"s.pdf", chart::ChartFormat::pdf}, {"s.png", chart::ChartFormat::png}};
   const auto plain = runCommandLine<Stichsim>(commandLineDefinition, {"--seed", "7", "250", "0.3", "2000"});
-  for (const auto& [name, format] : files) {
-    const std::string file = folder.file(name);
+  common::testing::forEachChartFormat([&](const std::string& file) {
     const auto result = runCommandLine<Stichsim>(commandLineDefinition,
                                                  {"--seed", "7", "--grafik", file.c_str(), "250", "0.3", "2000"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, plain.out) << "the report is the same with a chart";
-    common::testing::expectChartFile(file, format);
-  }
+  });
 }
 
 TEST(Chart, TextChartReplacesTheReport) {
