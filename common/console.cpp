@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -87,7 +88,8 @@ void Console::writeErrorLine(const RuntimeError& error) {
   screen_.carriageReturn();
   screen_.lineFeed();
   flush();
-  terminal_.errorLine(line);
+  // A reader that went away is told nothing more: nobody reads the line.
+  if (!(error.code() == EPIPE && error.place() == ErrorPlace::standardOutput)) terminal_.errorLine(line);
 }
 
 void Console::startConsole() { screen_.normalVideo(); }

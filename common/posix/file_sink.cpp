@@ -10,6 +10,19 @@ constexpr std::size_t gatherLimit = 64 * 1024;
 
 }  // namespace
 
+FileSink::FileSink(int fd) : fd_(fd) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &previousPipe_);
+  ::sigaction(SIGXFSZ, &ignore, &previousFileSize_);
+}
+
+FileSink::~FileSink() {
+  ::sigaction(SIGPIPE, &previousPipe_, nullptr);
+  ::sigaction(SIGXFSZ, &previousFileSize_, nullptr);
+}
+
 void FileSink::write(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() >= gatherLimit) flush();

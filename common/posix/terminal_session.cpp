@@ -48,6 +48,7 @@ State state;
 constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previousActions[sizeof handledSignals / sizeof handledSignals[0]];
 struct sigaction previousPipeAction;
+struct sigaction previousFileSizeAction;
 
 void wake() {
   if (state.wakeWrite >= 0) {
@@ -200,8 +201,10 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
   }
 
   // A write to a reader that went away (the spooler, a closed pipe on
-  // standard output) must fail with EPIPE, not end the process.
+  // standard output) must fail with EPIPE, and one beyond the file size
+  // limit with EFBIG, not end the process: the program reports them.
   install(SIGPIPE, SIG_IGN, 0, &previousPipeAction);
+  install(SIGXFSZ, SIG_IGN, 0, &previousFileSizeAction);
   for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
     const int signal = handledSignals[i];
     switch (signal) {
@@ -247,6 +250,7 @@ TerminalSession::~TerminalSession() {
   for (std::size_t i = 0; i < std::size(handledSignals); ++i)
     ::sigaction(handledSignals[i], &previousActions[i], nullptr);
   ::sigaction(SIGPIPE, &previousPipeAction, nullptr);
+  ::sigaction(SIGXFSZ, &previousFileSizeAction, nullptr);
   if (state.wakeRead >= 0) ::close(state.wakeRead);
   if (state.wakeWrite >= 0) ::close(state.wakeWrite);
   state.wakeRead = state.wakeWrite = -1;

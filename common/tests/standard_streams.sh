@@ -54,6 +54,17 @@ output)
   # that fails.
   row file-cut-short 27 "" "Die Ausgabe ließ sich nicht schreiben: File too large." \
     "trap '' XFSZ; ulimit -f 1; printf '$road20' | \"\$binomtab\" >\"$dir/cut\""
+  # The same without the shell's help: the programs themselves turn the
+  # file size limit into the failed write, in the dialog and on the command
+  # line, and the command line ends as quietly as the dialog when its
+  # reader went away.
+  row file-size-limit 27 "" "Die Ausgabe ließ sich nicht schreiben: File too large." \
+    "ulimit -f 1; printf '$road20' | \"\$binomtab\" >\"$dir/cut\""
+  row command-line-file-size-limit 27 "" \
+    "Runtime error 027 at 0002:0005.\nDie Ausgabe ließ sich nicht schreiben: File too large." \
+    "ulimit -f 1; \"\$binomtab\" 65534 0.5 >\"$dir/cut\""
+  row command-line-reader-gone 32 "" "" \
+    "{ \"\$stichsim\" --seed 1 250 0.5 65535; echo \$? >\"$dir/code\"; } | head -c 10 >/dev/null; exit \$(cat \"$dir/code\")"
   row help-full-device 28 "" "$full" "\"\$heiltest\" --help >/dev/full"
   row stichsim-full-device 28 "" "$full" "printf 'a\nb\nc\n10\n0.5\n30\nB\n' | \"\$stichsim\" >/dev/full"
   row record-written 0 "17      0.0011      0.9998" "" "printf '$road20' | \"\$binomtab\""
