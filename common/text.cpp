@@ -1,5 +1,8 @@
 #include "text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -158,9 +161,80 @@ Text formatFixed(const DecimalDigits& value, int width, int decimals) {
   return padLeft(fromUtf8(out), width);
 }
 
-Text integerToText(std::int64_t n, int width) { return padLeft(fromUtf8(std::to_string(n)), width); }
+namespace {
 
-Text realToText(Extended x, int width, int decimals) { return formatFixed(decimalDigits(x, 18), width, decimals); }
+// `digits` (ASCII) right-aligned in `width` as one text.
+Text padded(std::string_view digits, int width) {
+  const std::size_t size = std::max(digits.size(), width > 0 ? static_cast<std::size_t>(width) : std::size_t{0});
+  Text out(size - digits.size(), U' ');
+  out.reserve(size);
+  for (const char c : digits) out.push_back(static_cast<char32_t>(static_cast<unsigned char>(c)));
+  return out;
+}
+
+#if STATS_HARDWARE_EXTENDED
+__extension__ typedef unsigned __int128 Wide;
+
+// The magnitude times 10^decimals rounded half up, read straight off the
+// 64-bit significand. Taking the value to 18 significant digits first, as
+// realToText does, gives the same result everywhere but right below a
+// rounding boundary (a half of the last shown decimal): there the 18 digits
+// may round up onto the boundary, and the shown decimal with them. Those
+// values, and those outside the range where the 18 digits reach one decimal
+// beyond the shown ones, answer false and take the long way.
+bool scaledFixed(long double magnitude, int decimals, std::uint64_t& scaled) {
+  static constexpr std::uint64_t powers[] = {1, 10, 100, 1000, 10000};
+  if (decimals < 0 || decimals > 4 || !(magnitude < 0x1p40L)) return false;  // also inf and nan
+  if (magnitude < 0x1p-20L) {                                                // below 10^-6: far below the first half
+    scaled = 0;
+    return true;
+  }
+  int exponent = 0;
+  const long double fraction = std::frexp(magnitude, &exponent);  // in [0.5, 1)
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  const int shift = 64 - exponent;  // magnitude = significand * 2^-shift, shift in 24..84
+  const Wide product = static_cast<Wide>(significand) * powers[decimals];
+  const Wide one = static_cast<Wide>(1) << shift;
+  const Wide rest = product & (one - 1);
+  const Wide half = one >> 1;
+  // Half a unit of the 18th digit is below magnitude * 5e-18, in these
+  // units below significand * 5e-14 (times 10^decimals <= 10^4); the margin
+  // significand / 2^39 is 36 times that.
+  const Wide distance = rest >= half ? rest - half : half - rest;
+  if (distance <= (significand >> 39) + 1) return false;
+  scaled = static_cast<std::uint64_t>(product >> shift) + (rest >= half ? 1 : 0);
+  return true;
+}
+#endif
+
+}  // namespace
+
+Text integerToText(std::int64_t n, int width) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+  return padded(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+}
+
+Text realToText(Extended x, int width, int decimals) {
+#if STATS_HARDWARE_EXTENDED
+  std::uint64_t scaled = 0;
+  if (scaledFixed(std::fabs(x), decimals, scaled)) {
+    // sign, integer part, point, decimals: the layout formatFixed gives
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* begin = end;
+    for (int i = 0; i < decimals; ++i, scaled /= 10) *--begin = static_cast<char>('0' + scaled % 10);
+    if (decimals > 0) *--begin = '.';
+    do {
+      *--begin = static_cast<char>('0' + scaled % 10);
+      scaled /= 10;
+    } while (scaled > 0);
+    if (x < 0) *--begin = '-';
+    return padded(std::string_view(begin, static_cast<std::size_t>(end - begin)), width);
+  }
+#endif
+  return formatFixed(decimalDigits(x, 18), width, decimals);
+}
 
 char32_t upperCase(char32_t letter) { return letter >= U'a' && letter <= U'z' ? letter - 32 : letter; }
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
 namespace common {
 namespace {
 
@@ -52,6 +58,81 @@ TEST(RealToText, DigitCountIsAParameter) {
   EXPECT_EQ(d.digits.substr(0, 3), "500");
   EXPECT_EQ(d.exponent10, -4);
 }
+
+#if STATS_HARDWARE_EXTENDED
+// realToText reads most values straight off the binary significand; the
+// result must be the one of rounding the 18 significant digits.
+std::string byEighteenDigits(long double x, int width, int decimals) {
+  return toUtf8(formatFixed(decimalDigits(x, 18), width, decimals));
+}
+
+void expectSameAsEighteenDigits(long double x, int width, int decimals) {
+  ASSERT_EQ(toUtf8(realToText(x, width, decimals)), byEighteenDigits(x, width, decimals))
+      << std::hexfloat << x << " " << width << ":" << decimals;
+}
+
+TEST(RealToText, SameAsRoundingTheEighteenDigits) {
+  // Values whose 18 digits round up onto a half of the last decimal and so
+  // show one more than their exact binary value would.
+  EXPECT_EQ(byEighteenDigits(0.00005L, 0, 4), "0.0001");
+  EXPECT_EQ(byEighteenDigits(std::nextafter(0.99995L, 0.0L), 0, 4), "1.0000");
+  const long double edges[] = {0.0L,
+                               -0.0L,
+                               0.00005L,
+                               0.99995L,
+                               0.5L,
+                               0.03125L,  // an exact half at the fourth decimal
+                               0x1p-20L,
+                               0x1p40L,
+                               0x1p63L,
+                               1e-4950L,  // denormal
+                               LDBL_MIN,
+                               LDBL_MAX,
+                               1e12L,
+                               0.000049999999999999999L,
+                               0.00004999999999999999L,
+                               0.9999499999999999999L,
+                               std::numeric_limits<long double>::infinity(),
+                               std::numeric_limits<long double>::quiet_NaN()};
+  for (const long double edge : edges)
+    for (const long double sign : {1.0L, -1.0L}) {
+      long double below = sign * edge, above = sign * edge;
+      for (int step = 0; step < 40; ++step) {
+        for (int decimals = 0; decimals <= 5; ++decimals) {
+          expectSameAsEighteenDigits(below, 12, decimals);
+          expectSameAsEighteenDigits(above, 0, decimals);
+        }
+        below = std::nextafter(below, -LDBL_MAX);
+        above = std::nextafter(above, LDBL_MAX);
+      }
+    }
+  // Halves of the fourth decimal in [0, 2] and of the second in [0, 200]
+  // (every seventh), and values 0, 1, 2, 3, 4, 6, 8 ... 2^15 binary steps
+  // to either side: from where the 18 digits round onto the half out to
+  // beyond where the direct reading starts again.
+  for (int decimals : {4, 2}) {
+    const long double unit = decimals == 4 ? 1e-4L : 1e-2L;
+    for (int k = 0; k < 20000; k += 7) {
+      const long double half = (static_cast<long double>(k) + 0.5L) * unit;
+      const long double step = std::nextafter(half, 1e6L) - half;
+      for (long double offset = 0; offset <= 32768; offset = offset < 4 ? offset + 1 : offset * 1.5L) {
+        const long double steps = std::round(offset);
+        expectSameAsEighteenDigits(half - steps * step, 6, decimals);
+        expectSameAsEighteenDigits(half + steps * step, 6, decimals);
+      }
+    }
+  }
+  // Random significands over the whole range of exponents that print.
+  std::mt19937_64 random(20261222);
+  for (int i = 0; i < 100000; ++i) {
+    const auto significand = random() | (std::uint64_t{1} << 63);
+    const int exponent = static_cast<int>(random() % 140) - 110;  // 2^-110 to 2^29 and a bit
+    long double x = std::ldexp(static_cast<long double>(significand), exponent - 64);
+    if (random() & 1) x = -x;
+    expectSameAsEighteenDigits(x, static_cast<int>(random() % 14), static_cast<int>(random() % 6));
+  }
+}
+#endif
 
 TEST(IntegerToText, RightAlignedNeverCut) {
   EXPECT_EQ(toUtf8(integerToText(20, 5)), "   20");
