@@ -318,7 +318,7 @@ void Console::emit(TextChannel& out, TextView s) {
   if (out.binding_ == TextChannel::Binding::printer) {
     if (!printJob_) throw RuntimeError(errorFileNotOpen, ErrorPlace::channelWrite);
     printBuffer_.clear();
-    for (char32_t c : s) appendUtf8(printBuffer_, c);
+    appendUtf8(printBuffer_, s);
     if (!printJob_->write(printBuffer_)) handleBreak();
     return;
   }

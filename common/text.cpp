@@ -28,10 +28,13 @@ void appendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+void appendUtf8(std::string& out, TextView text) {
+  appendUtf8(out, text.size(), [text](std::size_t i) { return text[i]; });
+}
+
 std::string toUtf8(TextView text) {
   std::string out;
-  out.reserve(text.size());
-  for (char32_t ch : text) appendUtf8(out, ch);
+  appendUtf8(out, text);
   return out;
 }
 

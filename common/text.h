@@ -45,6 +45,20 @@ class Utf8Decoder {
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(TextView text);
 void appendUtf8(std::string& out, char32_t ch);
+// The same for each of `count` characters, the i-th being `charAt(i)`: up to
+// the first that is not ASCII they go in one piece, a byte each.
+template <typename CharAt>
+void appendUtf8(std::string& out, std::size_t count, CharAt charAt) {
+  const std::size_t at = out.size();
+  out.resize(at + count);
+  char* ascii = out.data() + at;
+  std::size_t i = 0;
+  for (; i < count && charAt(i) < 0x80; ++i) *ascii++ = static_cast<char>(charAt(i));
+  if (i == count) return;
+  out.resize(at + i);
+  for (; i < count; ++i) appendUtf8(out, static_cast<char32_t>(charAt(i)));
+}
+void appendUtf8(std::string& out, TextView text);
 
 // A text variable with a capacity counted in characters: storing a longer
 // text keeps its first characters.

@@ -23,7 +23,7 @@ void TextRecord::addRow(const Row& row) {
   }
   std::size_t end = row.size();
   while (end > 0 && row[end - 1].ch == U' ') --end;
-  for (std::size_t i = 0; i < end; ++i) appendUtf8(pending_, row[i].ch);
+  appendUtf8(pending_, end, [&row](std::size_t i) { return row[i].ch; });
   pending_ += '\n';
   rowsSinceClear_ = true;
 }

@@ -134,6 +134,20 @@ TEST(RealToText, SameAsRoundingTheEighteenDigits) {
 }
 #endif
 
+TEST(Utf8, TextAppendsAsItsCharactersOneByOne) {
+  const Text texts[] = {
+      U"", U"abc", U"Größe", U"äx", U"k = µ - 5*s", U"a\U0001F600b\u20AC", {U'x', 0xD800, U'y', 0x110000}};
+  for (const Text& text : texts) {
+    std::string whole = "vorher ", oneByOne = "vorher ";
+    appendUtf8(whole, text);
+    for (const char32_t ch : text) appendUtf8(oneByOne, ch);
+    EXPECT_EQ(whole, oneByOne) << oneByOne;
+  }
+  EXPECT_EQ(toUtf8(U"Größe \u20AC"),
+            "Gr\xC3\xB6\xC3\x9F"
+            "e \xE2\x82\xAC");
+}
+
 TEST(IntegerToText, RightAlignedNeverCut) {
   EXPECT_EQ(toUtf8(integerToText(20, 5)), "   20");
   EXPECT_EQ(toUtf8(integerToText(4464, 5)), " 4464");
