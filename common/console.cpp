@@ -323,7 +323,7 @@ void Console::emit(TextChannel& out, TextView s) {
     return;
   }
   checkBreak();
-  for (char32_t c : s) screen_.write(c);
+  screen_.write(s);
   present();
 }
 

@@ -19,6 +19,34 @@ void Screen::write(char32_t ch) {
   }
 }
 
+void Screen::write(TextView text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == U'\r' || text[i] == U'\n') {
+      write(text[i++]);
+      continue;
+    }
+    // The characters up to the next CR or LF or the row's end, as put
+    // would store them one by one.
+    Row& row = rows_[cursorY_ - 1];
+    int shown = textCells_[cursorY_ - 1];
+    for (; i < text.size() && cursorX_ <= screenColumns; ++i, ++cursorX_) {
+      char32_t ch = text[i];
+      if (ch == U'\r' || ch == U'\n') break;
+      if (isControl(ch)) ch = U'?';
+      Cell& cell = row[cursorX_ - 1];
+      shown += (ch != U' ') - hasText(cell);
+      cell = Cell{ch, attr_};
+    }
+    textCells_[cursorY_ - 1] = static_cast<std::uint8_t>(shown);
+    dirty_.set(cursorY_ - 1);
+    if (cursorX_ > screenColumns) {
+      cursorX_ = 1;
+      lineFeed();
+    }
+  }
+}
+
 void Screen::put(int x, int y, Cell c) {
   Cell& cell = rows_[y - 1][x - 1];
   textCells_[y - 1] = static_cast<std::uint8_t>(textCells_[y - 1] - hasText(cell) + hasText(c));

@@ -6,6 +6,8 @@
 #include <bitset>
 #include <cstdint>
 
+#include "common/text.h"
+
 namespace common {
 
 constexpr int screenColumns = 80;
@@ -50,6 +52,8 @@ class Screen {
   // going down from row 25 scrolls up with a new row blank in the current
   // attribute. Other control characters are shown as '?'.
   void write(char32_t ch);
+  // The same for each character of `text`, a row's run at a time.
+  void write(TextView text);
   void carriageReturn() { cursorX_ = 1; }
   void lineFeed();
 

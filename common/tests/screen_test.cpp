@@ -190,5 +190,43 @@ TEST(Screen, RowsWithTextFollowEveryChange) {
   }
 }
 
+TEST(Screen, TextWritesAsItsCharactersOneByOne) {
+  // Random texts of letters, blanks, umlauts, CR, LF and other control
+  // characters, from random cursor positions and colours, up to scrolling:
+  // the screen that takes each text in one piece is the one that takes it
+  // a character at a time, after every text, changes and scrolls included.
+  const char32_t letters[] = {U'x', U' ', U' ', U'\u00E4', U'\r', U'\n', U'\t', 0x7F, U'7'};
+  std::mt19937 random(11);
+  Screen whole, oneByOne;
+  for (int step = 0; step < 3000; ++step) {
+    if (random() % 4 == 0) {
+      const int x = int(random() % 80) + 1, y = int(random() % 25) + 1;
+      whole.gotoXY(x, y);
+      oneByOne.gotoXY(x, y);
+      const int colour = int(random() % 20), background = int(random() % 8);
+      whole.setTextColor(colour);
+      oneByOne.setTextColor(colour);
+      whole.setTextBackground(background);
+      oneByOne.setTextBackground(background);
+    }
+    Text text(random() % 200, U' ');
+    for (char32_t& ch : text) ch = letters[random() % std::size(letters)];
+    whole.write(text);
+    for (const char32_t ch : text) oneByOne.write(ch);
+    ASSERT_EQ(whole.whereX(), oneByOne.whereX()) << step;
+    ASSERT_EQ(whole.whereY(), oneByOne.whereY()) << step;
+    ASSERT_EQ(whole.scrolledSincePresent(), oneByOne.scrolledSincePresent()) << step;
+    for (int y = 1; y <= screenRows; ++y) {
+      ASSERT_TRUE(whole.row(y) == oneByOne.row(y)) << "step " << step << " row " << y;
+      ASSERT_EQ(whole.rowHasText(y), oneByOne.rowHasText(y)) << "step " << step << " row " << y;
+      ASSERT_EQ(whole.rowDirty(y), oneByOne.rowDirty(y)) << "step " << step << " row " << y;
+    }
+    if (random() % 3 == 0) {
+      whole.markPresented();
+      oneByOne.markPresented();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace common
