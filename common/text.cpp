@@ -1,10 +1,12 @@
 #include "text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace common {
 
@@ -187,15 +189,20 @@ __extension__ typedef unsigned __int128 Wide;
 // beyond the shown ones, answer false and take the long way.
 bool scaledFixed(long double magnitude, int decimals, std::uint64_t& scaled) {
   static constexpr std::uint64_t powers[] = {1, 10, 100, 1000, 10000};
+  if (std::endian::native != std::endian::little) return false;              // the layout read below
   if (decimals < 0 || decimals > 4 || !(magnitude < 0x1p40L)) return false;  // also inf and nan
   if (magnitude < 0x1p-20L) {                                                // below 10^-6: far below the first half
     scaled = 0;
     return true;
   }
-  int exponent = 0;
-  const long double fraction = std::frexp(magnitude, &exponent);  // in [0.5, 1)
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  const int shift = 64 - exponent;  // magnitude = significand * 2^-shift, shift in 24..84
+  // The x87 format: the 64-bit significand with its leading 1, then the
+  // sign and the exponent biased by 16383 (the value is normal here).
+  std::uint64_t significand = 0;
+  std::uint16_t signAndExponent = 0;
+  std::memcpy(&significand, &magnitude, sizeof significand);
+  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&magnitude) + sizeof significand,
+              sizeof signAndExponent);
+  const int shift = 16383 + 63 - (signAndExponent & 0x7FFF);  // magnitude = significand * 2^-shift, 24..83
   const Wide product = static_cast<Wide>(significand) * powers[decimals];
   const Wide one = static_cast<Wide>(1) << shift;
   const Wide rest = product & (one - 1);
