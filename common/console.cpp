@@ -3,13 +3,31 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "number_syntax.h"
 
 namespace common {
 
+namespace {
+
+// The clock of the flush interval, read after every write operation: a
+// coarse one where the system has it, as its resolution of a few
+// milliseconds is nothing against the interval and it reads much faster.
+std::chrono::steady_clock::time_point flushClock() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+#endif
+  return std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
 Console::Console(KeySource& keys, Terminal& terminal, Printer& printer)
-    : keys_(keys), terminal_(terminal), printer_(printer) {
+    : keys_(keys), terminal_(terminal), printer_(printer), lastFlush_(flushClock()) {
   output_.binding_ = TextChannel::Binding::console;
   output_.open_ = true;
 }
@@ -100,11 +118,11 @@ void Console::endProgram(int code) {
 }
 
 void Console::present() {
-  if (std::chrono::steady_clock::now() - lastFlush_ >= flushInterval_) flush();
+  if (flushClock() - lastFlush_ >= flushInterval_) flush();
 }
 
 void Console::flush() {
-  lastFlush_ = std::chrono::steady_clock::now();
+  lastFlush_ = flushClock();
   terminal_.present(screen_);
 }
 

@@ -171,7 +171,7 @@ class Console {
   std::unique_ptr<PrintJob> printJob_;
   std::string printBuffer_;
   std::chrono::steady_clock::duration flushInterval_ = defaultFlushInterval;
-  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastFlush_;
   std::string notices_;
   std::function<void(const std::string&)> noticeSink_;
   Text line_;
