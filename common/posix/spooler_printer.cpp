@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,21 +57,26 @@ class Wait {
   // lp made progress: the bound starts anew.
   void restart() {
     deadline_ = Clock::now() + SpoolerPrinter::answerBound;
-    sliceMs_ = 1;
+    slice_ = firstSlice;
   }
 
   // Waits until `fd` is ready for `events` (or, with events 0, has an
-  // error or hang-up), or for a short slice that grows to 16 ms.
+  // error or hang-up), or for a short slice that grows from 0.1 to 16 ms:
+  // what no poll reports (the pipe read empty, lp ended) is mostly done
+  // within the first slices.
   Outcome pause(int fd = -1, short events = 0) {
     if (session_ && session_->takeBreak()) return Outcome::interrupted;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-    if (left <= 0) return Outcome::timedOut;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - Clock::now());
+    if (left.count() <= 0) return Outcome::timedOut;
     pollfd fds[2];
     nfds_t count = 0;
     if (fd >= 0) fds[count++] = {fd, events, 0};
     if (session_ && session_->wakeFd() >= 0) fds[count++] = {session_->wakeFd(), POLLIN, 0};
-    ::poll(fds, count, static_cast<int>(std::min<long long>(left, sliceMs_)));
-    sliceMs_ = std::min(sliceMs_ * 2, 16);
+    const auto slice = std::min(left, slice_);
+    const timespec timeout{static_cast<time_t>(slice.count() / 1000000),
+                           static_cast<long>(slice.count() % 1000000) * 1000};
+    ::ppoll(fds, count, &timeout, nullptr);
+    slice_ = std::min(slice_ * 2, lastSlice);
     if (session_) {
       session_->drainWake();
       if (session_->takeBreak()) return Outcome::interrupted;
@@ -80,8 +86,10 @@ class Wait {
 
  private:
   TerminalSession* session_;
+  static constexpr std::chrono::microseconds firstSlice{100};
+  static constexpr std::chrono::microseconds lastSlice{16000};
   Clock::time_point deadline_;
-  int sliceMs_ = 1;
+  std::chrono::microseconds slice_ = firstSlice;
 };
 
 class SpoolerJob : public PrintJob {
