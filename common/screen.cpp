@@ -88,7 +88,9 @@ void Screen::scrollUp() {
 
 void Screen::clearScreen() {
   if (listener_) listener_->screenClearing(rows_);
-  for (auto& r : rows_) r.fill(Cell{U' ', attr_});
+  // One row filled, the others copied from it: the copies go in wide stores.
+  rows_[0].fill(Cell{U' ', attr_});
+  std::fill(rows_.begin() + 1, rows_.end(), rows_[0]);
   textCells_.fill(0);
   dirty_.set();
   cursorX_ = 1;
