@@ -356,12 +356,16 @@ void Console::writeChar(TextChannel& out, char32_t letter, int width) { writeStr
 
 void Console::writeInteger(TextChannel& out, std::int64_t n, int width) {
   if (discarded(out)) return;
-  emit(out, integerToText(n, width));
+  numberText_.clear();
+  appendIntegerText(numberText_, n, width);
+  emit(out, numberText_);
 }
 
 void Console::writeReal(TextChannel& out, Extended x, int width, int decimals) {
   if (discarded(out)) return;
-  emit(out, realToText(x, width, decimals));
+  numberText_.clear();
+  appendRealText(numberText_, x, width, decimals);
+  emit(out, numberText_);
 }
 
 void Console::writeLineEnd(TextChannel& out) { emit(out, U"\r\n"); }

@@ -170,6 +170,7 @@ class Console {
   TextChannel output_;
   std::unique_ptr<PrintJob> printJob_;
   std::string printBuffer_;
+  Text numberText_;  // the text of the number being written, kept for its room
   std::chrono::steady_clock::duration flushInterval_ = defaultFlushInterval;
   std::chrono::steady_clock::time_point lastFlush_;
   std::string notices_;

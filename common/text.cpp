@@ -168,13 +168,11 @@ Text formatFixed(const DecimalDigits& value, int width, int decimals) {
 
 namespace {
 
-// `digits` (ASCII) right-aligned in `width` as one text.
-Text padded(std::string_view digits, int width) {
-  const std::size_t size = std::max(digits.size(), width > 0 ? static_cast<std::size_t>(width) : std::size_t{0});
-  Text out(size - digits.size(), U' ');
-  out.reserve(size);
+// `digits` (ASCII) right-aligned in `width`, appended to `out`.
+void appendPadded(Text& out, std::string_view digits, int width) {
+  if (width > 0 && digits.size() < static_cast<std::size_t>(width))
+    out.append(static_cast<std::size_t>(width) - digits.size(), U' ');
   for (const char c : digits) out.push_back(static_cast<char32_t>(static_cast<unsigned char>(c)));
-  return out;
 }
 
 #if STATS_HARDWARE_EXTENDED
@@ -219,13 +217,19 @@ bool scaledFixed(long double magnitude, int decimals, std::uint64_t& scaled) {
 
 }  // namespace
 
-Text integerToText(std::int64_t n, int width) {
+void appendIntegerText(Text& out, std::int64_t n, int width) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-  return padded(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+  appendPadded(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
 }
 
-Text realToText(Extended x, int width, int decimals) {
+Text integerToText(std::int64_t n, int width) {
+  Text out;
+  appendIntegerText(out, n, width);
+  return out;
+}
+
+void appendRealText(Text& out, Extended x, int width, int decimals) {
 #if STATS_HARDWARE_EXTENDED
   std::uint64_t scaled = 0;
   if (scaledFixed(std::fabs(x), decimals, scaled)) {
@@ -240,10 +244,17 @@ Text realToText(Extended x, int width, int decimals) {
       scaled /= 10;
     } while (scaled > 0);
     if (x < 0) *--begin = '-';
-    return padded(std::string_view(begin, static_cast<std::size_t>(end - begin)), width);
+    appendPadded(out, std::string_view(begin, static_cast<std::size_t>(end - begin)), width);
+    return;
   }
 #endif
-  return formatFixed(decimalDigits(x, 18), width, decimals);
+  out += formatFixed(decimalDigits(x, 18), width, decimals);
+}
+
+Text realToText(Extended x, int width, int decimals) {
+  Text out;
+  appendRealText(out, x, width, decimals);
+  return out;
 }
 
 char32_t upperCase(char32_t letter) { return letter >= U'a' && letter <= U'z' ? letter - 32 : letter; }

@@ -111,6 +111,9 @@ Text padLeft(TextView text, int width);
 Text integerToText(std::int64_t n, int width);
 // Extended reals are taken to 18 significant digits.
 Text realToText(Extended x, int width, int decimals);
+// The same texts appended to `out`, for a caller that keeps one text.
+void appendIntegerText(Text& out, std::int64_t n, int width);
+void appendRealText(Text& out, Extended x, int width, int decimals);
 
 // Only 'a' to 'z' change.
 char32_t upperCase(char32_t letter);
