@@ -62,3 +62,19 @@ function(stats_include_root target)
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
+
+# A benchmark of whole processes (bench/process_bench.cpp) that runs the
+# program against a bare loop doing the same work (the target `bare`), both
+# measured in the same run; run by hand, not by ctest. The source knows
+# them as PROGRAM and BARE_LOOP.
+function(add_process_bench program bare)
+  if(NOT STATS_BUILD_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${program}_process_bench bench/process_bench.cpp)
+  target_link_libraries(${program}_process_bench PRIVATE benchmark::benchmark)
+  target_include_directories(${program}_process_bench PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${program}_process_bench PRIVATE PROGRAM="$<TARGET_FILE:${program}>"
+                             BARE_LOOP="$<TARGET_FILE:${bare}>")
+  add_dependencies(${program}_process_bench ${program} ${bare})
+endfunction()

@@ -19,7 +19,7 @@ namespace {
 // The program measured: BINOMTAB_UNDER_TEST names another build of it.
 std::string program() {
   const char* other = std::getenv("BINOMTAB_UNDER_TEST");
-  return other ? other : BINOMTAB;
+  return other ? other : PROGRAM;
 }
 
 // The dialog and a key for every page break, one per line.
@@ -32,7 +32,7 @@ std::string keys(char device) {
   return script + "n\n";
 }
 
-void bareLoop(benchmark::State& state) { bench::measureProcess(state, {BARE_ROWS}, "", false); }
+void bareLoop(benchmark::State& state) { bench::measureProcess(state, {BARE_LOOP}, "", false); }
 BENCHMARK(bareLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void piped(benchmark::State& state) { bench::measureProcess(state, {program()}, keys('B'), false); }

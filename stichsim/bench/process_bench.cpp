@@ -15,10 +15,10 @@ namespace {
 // The program measured: STICHSIM_UNDER_TEST names another build of it.
 std::string program() {
   const char* other = std::getenv("STICHSIM_UNDER_TEST");
-  return other ? other : STICHSIM;
+  return other ? other : PROGRAM;
 }
 
-void bareLoop(benchmark::State& state) { bench::measureProcess(state, {BARE_DRAWS}, "", false); }
+void bareLoop(benchmark::State& state) { bench::measureProcess(state, {BARE_LOOP}, "", false); }
 BENCHMARK(bareLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The dialog and a key for every page break, one per line.
