@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 
 #include "common/arguments.h"
 #include "common/command_line.h"
@@ -44,7 +43,8 @@ class Binomtab {
   // The command line `binomtab [--csv[=de]] N P`: the table of the dialog
   // for these values on standard output, as plain text or as CSV rows;
   // refused operands give a message on `err` and exit code 2.
-  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine, std::ostream& err);
+  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
+                     common::TextWriter& err);
 
   // The values the entries of n and p take; others are asked for again.
   static constexpr std::int32_t smallestN = 1, largestN = 65534;

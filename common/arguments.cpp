@@ -137,7 +137,7 @@ std::string versionText(std::string_view program) {
 
 struct ArgumentParser {
   const CommandLineDefinition& definition;
-  std::ostream& err;
+  TextWriter& err;
   Arguments arguments;
 
   const OptionDefinition* find(std::string_view name) const {
@@ -223,7 +223,7 @@ struct ArgumentParser {
 };
 
 ParsedArguments parseArguments(int argc, const char* const* argv, const CommandLineDefinition& definition,
-                               std::ostream& out, std::ostream& err) {
+                               TextWriter& out, TextWriter& err) {
   ParsedArguments result;
   if (argc >= 2) {
     const std::string_view first = argv[1];
@@ -240,7 +240,7 @@ ParsedArguments parseArguments(int argc, const char* const* argv, const CommandL
         out << versionText(definition.program);
       out.flush();
       // An answer that did not reach its reader is no success.
-      result.exitCode = out ? 0 : 1;
+      result.exitCode = out.failed() ? 1 : 0;
       return result;
     }
   }

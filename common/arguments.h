@@ -7,11 +7,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/text_writer.h"
 
 namespace common {
 
@@ -89,7 +90,7 @@ struct ParsedArguments {
 // of operands). An argument that starts with "-" and a digit or "." is an
 // operand: a negative number.
 ParsedArguments parseArguments(int argc, const char* const* argv, const CommandLineDefinition& definition,
-                               std::ostream& out, std::ostream& err);
+                               TextWriter& out, TextWriter& err);
 
 // "Aufruf: binomtab [OPTION]... [N P]" followed by a line end.
 std::string usageLine(const CommandLineDefinition& definition);

@@ -140,7 +140,7 @@ std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments) {
   return *value == "de" ? CsvWriter::Dialect::german : CsvWriter::Dialect::standard;
 }
 
-int refuseOperand(std::ostream& err, std::string_view program, std::string_view operand, std::string_view allowed,
+int refuseOperand(TextWriter& err, std::string_view program, std::string_view operand, std::string_view allowed,
                   std::string_view given) {
   err << program << ": " << operand << " muß " << allowed << " sein, nicht \"" << given << "\".\n";
   return 2;
@@ -174,12 +174,15 @@ std::optional<Extended> OperandReader::real(std::string_view allowed, bool (*acc
 // standard error.
 class CommandLineConsole::QuietTerminal : public Terminal {
  public:
-  explicit QuietTerminal(std::ostream& err) : err_(err) {}
+  explicit QuietTerminal(TextWriter& err) : err_(err) {}
   void present(Screen& screen) override { screen.markPresented(); }
-  void errorLine(std::string_view line) override { err_ << line << '\n' << std::flush; }
+  void errorLine(std::string_view line) override {
+    err_ << line << '\n';
+    err_.flush();
+  }
 
  private:
-  std::ostream& err_;
+  TextWriter& err_;
 };
 
 // A run without a dialog reads no key; one that tried would find the
@@ -189,7 +192,7 @@ class CommandLineConsole::NoKeys : public KeySource {
   Key next() override { return Key::endOfInput(); }
 };
 
-CommandLineConsole::CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv,
+CommandLineConsole::CommandLineConsole(ByteSink& out, TextWriter& err, std::optional<CsvWriter::Dialect> csv,
                                        bool reportShown)
     : out_(out), terminal_(std::make_unique<QuietTerminal>(err)), keys_(std::make_unique<NoKeys>()) {
   if (csv) csv_.emplace(out, *csv);
@@ -199,7 +202,10 @@ CommandLineConsole::CommandLineConsole(ByteSink& out, std::ostream& err, std::op
     printer_ = std::make_unique<PlainTextPrinter>(out);
   }
   console_ = std::make_unique<Console>(*keys_, *terminal_, *printer_);
-  console_->setNoticeSink([&err](const std::string& notices) { err << notices << std::flush; });
+  console_->setNoticeSink([&err](const std::string& notices) {
+    err << notices;
+    err.flush();
+  });
 }
 
 CommandLineConsole::~CommandLineConsole() = default;

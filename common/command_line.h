@@ -10,31 +10,14 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "common/arguments.h"
+#include "common/byte_sink.h"
 #include "common/console.h"
 
 namespace common {
-
-// Where the bytes of a command-line run go.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  // May keep the bytes until flush; raises the runtime error stop when the
-  // device fails.
-  virtual void write(std::string_view bytes) = 0;
-  virtual void flush() {}
-};
-
-// Keeps everything (tests).
-class StringSink : public ByteSink {
- public:
-  void write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
 
 // A printer stand-in: each job writes the report to the sink, CR LF turned
 // into LF.
@@ -102,7 +85,7 @@ std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments);
 
 // Writes "binomtab: N muß eine ganze Zahl von 1 bis 65534 sein, nicht "0"."
 // to `err` and gives the exit code 2.
-int refuseOperand(std::ostream& err, std::string_view program, std::string_view operand, std::string_view allowed,
+int refuseOperand(TextWriter& err, std::string_view program, std::string_view operand, std::string_view allowed,
                   std::string_view given);
 
 // Reads the operands of a command line one after the other, as the dialog
@@ -110,7 +93,7 @@ int refuseOperand(std::ostream& err, std::string_view program, std::string_view 
 // after it every read gives nothing.
 class OperandReader {
  public:
-  OperandReader(const CommandLineDefinition& definition, const Arguments& arguments, std::ostream& err)
+  OperandReader(const CommandLineDefinition& definition, const Arguments& arguments, TextWriter& err)
       : definition_(definition), arguments_(arguments), err_(err) {}
   // The next operand as a whole number from `smallest` to `largest`.
   std::optional<std::int32_t> integer(std::int32_t smallest, std::int32_t largest);
@@ -122,7 +105,7 @@ class OperandReader {
   void refuse(std::string_view allowed);
   const CommandLineDefinition& definition_;
   const Arguments& arguments_;
-  std::ostream& err_;
+  TextWriter& err_;
   std::size_t index_ = 0;
   bool refused_ = false;
 };
@@ -132,7 +115,7 @@ class CommandLineConsole {
   // `csv`: the report is dropped and the program writes its rows through
   // csv(). Without `reportShown` the report is dropped too (something else
   // takes its place on `out`). Messages of a runtime error stop go to `err`.
-  CommandLineConsole(ByteSink& out, std::ostream& err, std::optional<CsvWriter::Dialect> csv, bool reportShown = true);
+  CommandLineConsole(ByteSink& out, TextWriter& err, std::optional<CsvWriter::Dialect> csv, bool reportShown = true);
   CommandLineConsole(const CommandLineConsole&) = delete;
   CommandLineConsole& operator=(const CommandLineConsole&) = delete;
   ~CommandLineConsole();

@@ -5,22 +5,36 @@
 // dialog options (a seed).
 #pragma once
 
-#include <iostream>
-#include <sstream>
-
 #include "common/arguments.h"
 #include "common/chart/chart_option.h"
 #include "common/command_line.h"
+#include "common/text_writer.h"
 #ifdef __EMSCRIPTEN__
+#include <cstdio>
+
 #include "common/web/web_console.h"
 #else
 #include <unistd.h>
 
 #include "common/posix/file_sink.h"
+#include "common/posix/write_all.h"
 #include "common/system_console.h"
 #endif
 
 namespace common {
+
+// Standard error: the messages of the command line and of a runtime error
+// stop. A failed write is dropped; there is nowhere left to tell of it.
+class StandardErrorSink : public ByteSink {
+ public:
+  void write(std::string_view bytes) override {
+#ifdef __EMSCRIPTEN__
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+#else
+    posix::writeAll(STDERR_FILENO, bytes);
+#endif
+  }
+};
 
 // Writes the answer to --help or --version to standard output. Returns
 // `code`, or, when the answer could not be written, the operating system's
@@ -29,12 +43,15 @@ int writeArgumentAnswer(std::string_view answer, int code);
 
 template <typename Program>
 int programMain(int argc, const char* const* argv, const CommandLineDefinition& definition) {
-  std::ostringstream answer;
-  const ParsedArguments parsed = parseArguments(argc, argv, definition, answer, std::cerr);
+  StandardErrorSink standardError;
+  TextWriter err(standardError);
+  TextWriter answer;
+  const ParsedArguments parsed = parseArguments(argc, argv, definition, answer, err);
 #ifdef __EMSCRIPTEN__
   int code = 0;
   if (parsed.exitCode) {
-    std::cout << answer.str();
+    std::fwrite(answer.text().data(), 1, answer.text().size(), stdout);
+    std::fflush(stdout);
     code = *parsed.exitCode;
   } else {
     WebConsole web;
@@ -46,13 +63,13 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
   WebConsole::programEnded(code);
   return code;
 #else
-  if (parsed.exitCode) return writeArgumentAnswer(answer.str(), *parsed.exitCode);
+  if (parsed.exitCode) return writeArgumentAnswer(answer.text(), *parsed.exitCode);
   const Arguments& arguments = parsed.arguments;
   if (arguments.commandLineMode()) {
     posix::FileSink out(STDOUT_FILENO);
-    CommandLineConsole commandLine(out, std::cerr, csvDialect(arguments), !chart::chartReplacesOutput(arguments));
+    CommandLineConsole commandLine(out, err, csvDialect(arguments), !chart::chartReplacesOutput(arguments));
     Program program(commandLine.console());
-    return program.runCommandLine(arguments, commandLine, std::cerr);
+    return program.runCommandLine(arguments, commandLine, err);
   }
   SystemConsole system;
   Program program(system.console());

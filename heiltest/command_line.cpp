@@ -49,7 +49,7 @@ const common::CommandLineDefinition commandLineDefinition{
 };
 
 int Heiltest::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
-                             std::ostream& err) {
+                             common::TextWriter& err) {
   const auto& given = arguments.operands();
   SixByteReal* const targets[] = {&N1, &N2, &W, &probabilityBound};
   for (std::size_t i = 0; i < operandTable.size(); ++i) {

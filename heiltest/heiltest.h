@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 
 #include "common/arguments.h"
 #include "common/command_line.h"
@@ -27,7 +26,8 @@ class Heiltest {
   // The command line `heiltest [--csv[=de]] N1 N2 W GRENZE`: the result
   // lines alone on standard output, or CSV rows; data the dialog refuses
   // give its reason on `err` and exit code 2.
-  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine, std::ostream& err);
+  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
+                     common::TextWriter& err);
 
   // The input dialog, repeated from a cleared window until the answer is
   // y or Y.

@@ -60,7 +60,7 @@ const common::CommandLineDefinition commandLineDefinition{
 void Stichsim::takeDialogOptions(const common::Arguments& arguments) { seed = arguments.number("seed"); }
 
 int Stichsim::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
-                             std::ostream& err) {
+                             common::TextWriter& err) {
   common::OperandReader reader(commandLineDefinition, arguments, err);
   const auto typedN = reader.integer(smallestN, largestN);
   const auto typedP = reader.real("eine Zahl echt zwischen 0 und 1", acceptsP);

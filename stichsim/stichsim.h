@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ostream>
 
 #include "common/arguments.h"
 #include "common/command_line.h"
@@ -46,7 +45,8 @@ class Stichsim {
   // The command line `stichsim [OPTION]... N P ANZAHL`: the report of one
   // run on standard output, as plain text or as CSV rows; refused operands
   // give a message on `err` and exit code 2.
-  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine, std::ostream& err);
+  int runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
+                     common::TextWriter& err);
   // --seed, for the dialog too.
   void takeDialogOptions(const common::Arguments& arguments);
 

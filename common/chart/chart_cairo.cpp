@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "common/chart/chart.h"
@@ -468,7 +469,12 @@ int drawChartFile(const ChartData& data, const std::string& path, ChartFormat fo
   ::umask(mask);
   ::fchmod(sink.fd, 0666 & ~mask);
 
-  const bool drawn = render(data, format, sink);
+  bool drawn = false;
+  try {
+    drawn = render(data, format, sink);
+  } catch (const std::bad_alloc&) {
+    sink.error = ENOMEM;  // the temporary file is removed below
+  }
   int error = drawn ? 0 : (sink.error != 0 ? sink.error : EIO);
   if (::close(sink.fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
@@ -479,7 +485,16 @@ int drawChartFile(const ChartData& data, const std::string& path, ChartFormat fo
 }  // namespace chart
 
 // The entry point of the module, found by name when the programs load it
-// (chart_module.cpp).
-extern "C" int statsDrawChartFile(const chart::ChartData& data, const std::string& path, chart::ChartFormat format) {
-  return chart::drawChartFile(data, path, format);
+// (chart_module.cpp). The module and the program each carry their own C++
+// runtime, so no exception may leave it: a failed allocation is an error
+// number like any other failure.
+extern "C" int statsDrawChartFile(const chart::ChartData& data, const std::string& path,
+                                  chart::ChartFormat format) noexcept {
+  try {
+    return chart::drawChartFile(data, path, format);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  } catch (...) {
+    return EIO;
+  }
 }

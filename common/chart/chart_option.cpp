@@ -11,7 +11,7 @@ bool isTextChart(std::string_view value) { return value == "-" || value == "text
 
 }  // namespace
 
-ChartChoice chartChoice(const common::Arguments& arguments, std::string_view program, std::ostream& err) {
+ChartChoice chartChoice(const common::Arguments& arguments, std::string_view program, common::TextWriter& err) {
   ChartChoice choice;
   const auto value = arguments.value(chartOption.name);
   if (!value) return choice;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -32,7 +31,7 @@ struct ChartChoice {
 // Reads --grafik; refuses, with a German line on `err` and exit code 2, a
 // file name whose ending names no format and a text chart together with
 // --csv (both would go to standard output).
-ChartChoice chartChoice(const common::Arguments& arguments, std::string_view program, std::ostream& err);
+ChartChoice chartChoice(const common::Arguments& arguments, std::string_view program, common::TextWriter& err);
 
 // True when the chart takes the place of the table on standard output.
 bool chartReplacesOutput(const common::Arguments& arguments);

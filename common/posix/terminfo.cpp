@@ -1,8 +1,11 @@
 #include "common/posix/terminfo.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 namespace common::posix {
@@ -23,6 +26,24 @@ int number16(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
+// The whole file, or as much of it as could be read; empty when it cannot
+// be opened.
+std::optional<std::string> readFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    else if (got == 0 || errno != EINTR)
+      break;
+  }
+  ::close(fd);
+  return bytes;
+}
+
 std::optional<std::string> readEntry(const std::string& directory, std::string_view term) {
   const char first = term.front();
   static const char hex[] = "0123456789abcdef";
@@ -31,8 +52,7 @@ std::optional<std::string> readEntry(const std::string& directory, std::string_v
       std::string{hex[(static_cast<unsigned char>(first) >> 4) & 0xF], hex[static_cast<unsigned char>(first) & 0xF]},
   };
   for (const std::string& sub : subdirectories) {
-    std::ifstream file(directory + "/" + sub + "/" + std::string(term), std::ios::binary);
-    if (file) return std::string(std::istreambuf_iterator<char>(file), {});
+    if (std::optional<std::string> entry = readFile(directory + "/" + sub + "/" + std::string(term))) return entry;
   }
   return std::nullopt;
 }

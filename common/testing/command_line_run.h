@@ -2,13 +2,13 @@
 // by the program's table, its command-line mode on a captured output.
 #pragma once
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/arguments.h"
 #include "common/chart/chart_option.h"
 #include "common/command_line.h"
+#include "common/text_writer.h"
 
 namespace common::testing {
 
@@ -22,12 +22,12 @@ struct CommandLineResult {
 template <typename Program>
 CommandLineResult runCommandLine(const CommandLineDefinition& definition, std::vector<const char*> args) {
   args.insert(args.begin(), "program");
-  std::ostringstream helpOut, err;
+  TextWriter helpOut, err;
   CommandLineResult result;
   const ParsedArguments parsed = parseArguments(static_cast<int>(args.size()), args.data(), definition, helpOut, err);
   if (parsed.exitCode) {
     result.code = *parsed.exitCode;
-    result.out = helpOut.str();
+    result.out = helpOut.text();
   } else {
     StringSink out;
     CommandLineConsole commandLine(out, err, csvDialect(parsed.arguments),
@@ -36,7 +36,7 @@ CommandLineResult runCommandLine(const CommandLineDefinition& definition, std::v
     result.code = program.runCommandLine(parsed.arguments, commandLine, err);
     result.out = out.text;
   }
-  result.err = err.str();
+  result.err = err.text();
   return result;
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
 #include <vector>
+
+#include "common/errors.h"
+#include "common/text_writer.h"
 
 namespace common {
 namespace {
@@ -17,12 +19,12 @@ struct Outcome {
 
 Outcome call(std::vector<const char*> args) {
   const CommandLineDefinition definition{"probe", "Probe.\n", {}, {}, {}};
-  std::ostringstream out, err;
+  TextWriter out, err;
   args.insert(args.begin(), "probe");
   Outcome o;
   o.code = parseArguments(static_cast<int>(args.size()), args.data(), definition, out, err).exitCode;
-  o.out = out.str();
-  o.err = err.str();
+  o.out = out.text();
+  o.err = err.text();
   return o;
 }
 
@@ -81,9 +83,9 @@ struct Parsed {
 
 Parsed parse(std::vector<const char*> args) {
   args.insert(args.begin(), "probe");
-  std::ostringstream out, err;
+  TextWriter out, err;
   ParsedArguments p = parseArguments(static_cast<int>(args.size()), args.data(), probe, out, err);
-  return {p.exitCode, std::move(p.arguments), out.str(), err.str()};
+  return {p.exitCode, std::move(p.arguments), out.text(), err.text()};
 }
 
 TEST(GnuArguments, OptionsAndOperandsInAnyOrder) {
@@ -158,8 +160,11 @@ TEST(GnuArguments, HelpListsEveryOptionAndOperand) {
 
 TEST(GnuArguments, HelpThatCannotBeWrittenIsNoSuccess) {
   const char* const args[] = {"probe", "--help"};
-  std::ostringstream err;
-  std::ostream broken(nullptr);  // every write fails
+  // A device that takes nothing: every write fails with ENOSPC.
+  struct FullDevice : ByteSink {
+    void write(std::string_view) override { throw RuntimeError(28, ErrorPlace::standardOutput); }
+  } full;
+  TextWriter broken(full), err;
   EXPECT_NE(parseArguments(2, args, probe, broken, err).exitCode, 0);
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/text_writer.h"
 
 namespace common {
 namespace {
@@ -67,7 +70,7 @@ class FullSink : public ByteSink {
 TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
   for (const bool csv : {false, true}) {
     FullSink sink;
-    std::ostringstream err;
+    TextWriter err;
     CommandLineConsole commandLine(sink, err, csv ? std::optional(CsvWriter::Dialect::standard) : std::nullopt);
     TextChannel report;
     const int code = commandLine.run([&] {
@@ -79,13 +82,13 @@ TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
       if (commandLine.csv()) commandLine.csv()->row({"x"});
     });
     EXPECT_EQ(code, 28);
-    EXPECT_EQ(err.str(), "Runtime error 028 at 0002:0005.\n");
+    EXPECT_EQ(err.text(), "Runtime error 028 at 0002:0005.\n");
   }
 }
 
 TEST(CommandLineConsole, ABodyThatEndsIsExitZeroWithEverythingWritten) {
   StringSink sink;
-  std::ostringstream err;
+  TextWriter err;
   CommandLineConsole commandLine(sink, err, std::nullopt);
   TextChannel report;
   EXPECT_EQ(commandLine.run([&] {
@@ -98,7 +101,26 @@ TEST(CommandLineConsole, ABodyThatEndsIsExitZeroWithEverythingWritten) {
   }),
             0);
   EXPECT_EQ(sink.text, "Grüße\n");
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.text(), "");
+}
+
+// Each line leaves in one write as soon as it is complete; the rest waits
+// for flush.
+TEST(TextWriter, HandsOnWholeLines) {
+  struct Writes : ByteSink {
+    void write(std::string_view bytes) override { pieces.emplace_back(bytes); }
+    std::vector<std::string> pieces;
+  } sink;
+  {
+    TextWriter err(sink);
+    err << "binomtab"
+        << ": " << 'N' << " fehlt\n"
+        << "Runtime error ";
+    EXPECT_EQ(sink.pieces, std::vector<std::string>{"binomtab: N fehlt\n"});
+    err << "028" << '\n' << "ohne Zeilenende";
+    EXPECT_EQ(sink.pieces, (std::vector<std::string>{"binomtab: N fehlt\n", "Runtime error 028\n"}));
+  }
+  EXPECT_EQ(sink.pieces.back(), "ohne Zeilenende") << "held text goes out when the writer ends";
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(CommandLine, SeedSevenGivesTheseSamples) {
 // same header, the same two detailed samples, the same counts.
 TEST(CommandLine, TheDialogWithTheSeedPrintsTheSameReport) {
   const char* const args[] = {"stichsim", "--seed", "7"};
-  std::ostringstream out, err;
+  common::TextWriter out, err;
   const common::ParsedArguments parsed = common::parseArguments(3, args, commandLineDefinition, out, err);
   ASSERT_FALSE(parsed.exitCode.has_value());
   ASSERT_FALSE(parsed.arguments.commandLineMode());
