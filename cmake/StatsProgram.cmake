@@ -66,7 +66,7 @@ endfunction()
 # A benchmark of whole processes (bench/process_bench.cpp) that runs the
 # program against a bare loop doing the same work (the target `bare`), both
 # measured in the same run; run by hand, not by ctest. The source knows
-# them as PROGRAM and BARE_LOOP.
+# them as PROGRAM and BARE_LOOP, and a compiled stand-in for lp as STAND_IN_LP.
 function(add_process_bench program bare)
   if(NOT STATS_BUILD_BENCHMARKS)
     return()
@@ -75,6 +75,6 @@ function(add_process_bench program bare)
   target_link_libraries(${program}_process_bench PRIVATE benchmark::benchmark)
   target_include_directories(${program}_process_bench PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${program}_process_bench PRIVATE PROGRAM="$<TARGET_FILE:${program}>"
-                             BARE_LOOP="$<TARGET_FILE:${bare}>")
-  add_dependencies(${program}_process_bench ${program} ${bare})
+                             BARE_LOOP="$<TARGET_FILE:${bare}>" STAND_IN_LP="$<TARGET_FILE:lp_stand_in>")
+  add_dependencies(${program}_process_bench ${program} ${bare} lp_stand_in)
 endfunction()

@@ -38,20 +38,26 @@ BENCHMARK(bareLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 void piped(benchmark::State& state) { bench::measureProcess(state, {program()}, keys('B'), false); }
 BENCHMARK(piped)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// lp stands in as a shell script that reads the job and throws it away.
+// lp stands in as a program that reads the job and throws it away
+// (argument 1), or as a shell script that runs cat for it (argument 0: two
+// programs to start, as the first figures of this benchmark were taken).
 void printedToStandInLp(benchmark::State& state) {
   char dir[] = "/tmp/bench-lp-XXXXXX";
   if (!::mkdtemp(dir)) return state.SkipWithError("no temporary directory");
   const std::string lp = std::string(dir) + "/lp";
-  std::ofstream(lp) << "#!/bin/sh\nexec cat > /dev/null\n";
-  ::chmod(lp.c_str(), 0755);
+  if (state.range(0)) {
+    if (::symlink(STAND_IN_LP, lp.c_str()) != 0) return state.SkipWithError("no stand-in for lp");
+  } else {
+    std::ofstream(lp) << "#!/bin/sh\nexec cat > /dev/null\n";
+    ::chmod(lp.c_str(), 0755);
+  }
   const char* path = std::getenv("PATH");
   bench::measureProcess(state, {program()}, keys('D'), false,
                         {"PATH=" + std::string(dir) + ":" + (path ? path : "/usr/bin:/bin")});
   ::unlink(lp.c_str());
   ::rmdir(dir);
 }
-BENCHMARK(printedToStandInLp)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(printedToStandInLp)->ArgName("compiled")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // On a pseudo-terminal whose output is read and counted, with the keys
 // typed ahead: TERM=xterm erases in the background colour, vt100 does not.

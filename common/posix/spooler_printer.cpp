@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,6 +31,25 @@ constexpr std::size_t gatherLimit = 8192;
 // shown: with more, the error line would scroll off the screen.
 constexpr std::size_t messageLimit = 4096;
 constexpr std::size_t messageLines = 10;
+// lp's input pipe is made this large where the system allows: a whole
+// printed report then fits, so the program finishes its pages while lp
+// is still starting instead of waiting for it to read.
+constexpr int pipeCapacity = 1 << 20;
+
+// A descriptor that becomes readable when lp ends, or -1 where the system
+// has none: then the end is looked for in growing slices.
+int processEndFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#else
+  (void)pid;
+#endif
+  return -1;
+}
 
 // Frees the spawn attributes and file actions however open() leaves.
 struct SpawnSetup {
@@ -58,12 +78,14 @@ class Wait {
   void restart() {
     deadline_ = Clock::now() + SpoolerPrinter::answerBound;
     slice_ = firstSlice;
+    slices_ = 0;
   }
 
   // Waits until `fd` is ready for `events` (or, with events 0, has an
-  // error or hang-up), or for a short slice that grows from 0.1 to 16 ms:
-  // what no poll reports (the pipe read empty, lp ended) is mostly done
-  // within the first slices.
+  // error or hang-up), or for a short slice: 0.1 ms for the first 10 ms,
+  // then growing to 16 ms. What no poll reports (the pipe read empty, or
+  // lp's end where no descriptor reports it) is mostly done within lp's
+  // start, a few milliseconds: it is seen at most 0.1 ms late.
   Outcome pause(int fd = -1, short events = 0) {
     if (session_ && session_->takeBreak()) return Outcome::interrupted;
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - Clock::now());
@@ -76,7 +98,7 @@ class Wait {
     const timespec timeout{static_cast<time_t>(slice.count() / 1000000),
                            static_cast<long>(slice.count() % 1000000) * 1000};
     ::ppoll(fds, count, &timeout, nullptr);
-    slice_ = std::min(slice_ * 2, lastSlice);
+    if (++slices_ > shortSlices) slice_ = std::min(slice_ * 2, lastSlice);
     if (session_) {
       session_->drainWake();
       if (session_->takeBreak()) return Outcome::interrupted;
@@ -87,15 +109,22 @@ class Wait {
  private:
   TerminalSession* session_;
   static constexpr std::chrono::microseconds firstSlice{100};
+  static constexpr int shortSlices = 100;
   static constexpr std::chrono::microseconds lastSlice{16000};
   Clock::time_point deadline_;
   std::chrono::microseconds slice_ = firstSlice;
+  int slices_ = 0;
 };
 
 class SpoolerJob : public PrintJob {
  public:
   SpoolerJob(pid_t pid, int input, int messages, TerminalSession* session, std::string command)
-      : pid_(pid), input_(input), messages_(messages), session_(session), command_(std::move(command)) {}
+      : pid_(pid),
+        ended_(processEndFd(pid)),
+        input_(input),
+        messages_(messages),
+        session_(session),
+        command_(std::move(command)) {}
   ~SpoolerJob() override;
   SpoolerJob(const SpoolerJob&) = delete;
   SpoolerJob& operator=(const SpoolerJob&) = delete;
@@ -115,6 +144,7 @@ class SpoolerJob : public PrintJob {
   std::string messages() const;
 
   pid_t pid_;
+  int ended_;  // readable once lp has ended (-1: not known)
   int input_;
   int messages_;
   TerminalSession* session_;
@@ -137,6 +167,7 @@ SpoolerJob::~SpoolerJob() {
     endInput();
   }
   if (messages_ >= 0) ::close(messages_);
+  if (ended_ >= 0) ::close(ended_);
 }
 
 bool SpoolerJob::write(std::string_view utf8) {
@@ -216,7 +247,7 @@ bool SpoolerJob::close() {
     const pid_t result = ::waitpid(pid_, &status, WNOHANG);
     if (result == pid_) break;
     if (result < 0 && errno != EINTR) fail(ErrorPlace::printerClose, command_ + " ist verschwunden.");
-    const auto outcome = wait.pause();
+    const auto outcome = wait.pause(ended_, POLLIN);
     if (outcome == Wait::Outcome::interrupted) return false;
     if (outcome == Wait::Outcome::timedOut) failUnanswered(ErrorPlace::printerClose);
   }
@@ -261,7 +292,7 @@ void SpoolerJob::failUnread(ErrorPlace place) {
   endInput();
   Wait wait(session_);
   while (pid_ > 0) {
-    if (::waitpid(pid_, nullptr, WNOHANG) != 0 || wait.pause() != Wait::Outcome::again) pid_ = -1;
+    if (::waitpid(pid_, nullptr, WNOHANG) != 0 || wait.pause(ended_, POLLIN) != Wait::Outcome::again) pid_ = -1;
   }
   fail(place, command_ + " hat nur " + std::to_string(taken) + " Bytes gelesen.");
 }
@@ -281,6 +312,7 @@ std::unique_ptr<PrintJob> SpoolerPrinter::open() {
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw RuntimeError(errno, ErrorPlace::printerOpen);
   // Only the program's end waits without blocking; lp reads as usual.
   ::fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+  ::fcntl(pipeFds[1], F_SETPIPE_SZ, pipeCapacity);
   // lp's messages are kept for the user; a file, so that lp never blocks
   // on them.
   const int messages = ::memfd_create("lp-messages", MFD_CLOEXEC);
