@@ -177,7 +177,13 @@ void Console::normalVideo() { screen_.normalVideo(); }
 
 Key Console::nextKey() {
   checkBreak();
-  flush();
+  // The screen is sent before the program waits. Keys typed ahead are taken
+  // without a wait: the screens between them go out no more often than
+  // while the program computes, as nobody could see them.
+  if (keys_.keyTypedAhead())
+    present();
+  else
+    flush();
   // What the printer has gathered goes out before the program waits, so
   // that a printer failure shows before the user answers anything.
   if (printJob_ && !printJob_->flush()) handleBreak();

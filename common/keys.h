@@ -39,6 +39,9 @@ class KeySource {
   // The keys are the lines of a text (a pipe or a file), not typed keys:
   // a single-key wait takes a whole line.
   virtual bool keysComeInLines() const { return false; }
+  // A key is there already (typed ahead, or the next line of a file):
+  // reading it will not wait, so the screen need not be sent before.
+  virtual bool keyTypedAhead() { return false; }
 };
 
 }  // namespace common

@@ -63,6 +63,7 @@ Key ScriptedKeys::next() {
   if (keys_.empty()) return Key::endOfInput();
   const Key key = keys_.front();
   keys_.pop_front();
+  if (typedAhead_ > 0) --typedAhead_;
   return key;
 }
 

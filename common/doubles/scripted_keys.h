@@ -29,11 +29,16 @@ class ScriptedKeys : public KeySource {
   // The script stands for piped lines rather than typed keys.
   void comeInLines() { inLines_ = true; }
   bool keysComeInLines() const override { return inLines_; }
+  // The next `count` keys stand for keys typed ahead of the screens, not
+  // one by one after each.
+  void typeAhead(std::size_t count) { typedAhead_ = count; }
+  bool keyTypedAhead() override { return typedAhead_ > 0 && !keys_.empty(); }
 
  private:
   std::deque<Key> keys_;
   bool breakRequested_ = false;
   bool inLines_ = false;
+  std::size_t typedAhead_ = 0;
 };
 
 // Scripted keys that call `onKey` before handing out each key, so that a

@@ -40,8 +40,10 @@ void AnsiTerminal::attach(Screen& screen) {
   measure();
 }
 
+// The console sends the screen before it waits; a key wait itself redraws
+// only what a resize or a resume asks for.
 void AnsiTerminal::update() {
-  if (screen_) present(*screen_);
+  if (screen_ && session_.redrawPending()) present(*screen_);
 }
 
 void AnsiTerminal::present(Screen& screen) {

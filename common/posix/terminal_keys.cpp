@@ -46,4 +46,11 @@ Key TerminalKeys::next() {
   }
 }
 
+bool TerminalKeys::keyTypedAhead() {
+  if (display_ && !display_->acceptingKeys()) return false;
+  if (decoder_.hasKey() || ended_) return true;
+  pollfd fd{fd_, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0;
+}
+
 }  // namespace common::posix

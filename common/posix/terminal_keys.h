@@ -31,6 +31,7 @@ class TerminalKeys : public KeySource {
   Key next() override;
   bool breakPending() override { return session_.takeBreak(); }
   bool keysComeInLines() const override { return inLines_; }
+  bool keyTypedAhead() override;
 
  private:
   int fd_;

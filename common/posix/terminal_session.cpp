@@ -293,6 +293,8 @@ bool TerminalSession::takeResume() {
   return true;
 }
 
+bool TerminalSession::redrawPending() const { return state.resized != 0 || state.resumed != 0; }
+
 bool TerminalSession::outputSuspended() const { return state.suspended != 0; }
 
 void TerminalSession::setLeaveSequence(std::string_view bytes) {

@@ -44,6 +44,8 @@ class TerminalSession {
   bool takeBreak();
   bool takeResize();
   bool takeResume();
+  // A resize or a resume waits to be taken: the screen must be drawn anew.
+  bool redrawPending() const;
   // Stopped with Ctrl-Z and not yet back in the foreground: nothing may be
   // drawn.
   bool outputSuspended() const;

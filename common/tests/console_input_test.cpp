@@ -330,5 +330,44 @@ TEST(Output, GatheredUntilAKeyWaitAHandOverOrTheEnd) {
   });
 }
 
+// Keys typed ahead are taken without sending the screen: it goes out when
+// the program has to wait for a key again, or once the interval has passed.
+TEST(Output, KeysTypedAheadAreTakenWithoutSendingTheScreen) {
+  TestConsole t("abcd");
+  t.keys.typeAhead(3);  // the last one comes after a wait
+  t.console.setFlushInterval(std::chrono::hours(1));
+  int presents = 0;
+  std::string shown;
+  t.terminal.onPresent = [&](const Screen& screen) {
+    ++presents;
+    shown.clear();
+    for (int x = 1; x <= 3; ++x) shown += static_cast<char>(screen.cell(x, 1).ch);
+  };
+  const int code = t.run([&] {
+    for (const char32_t expected : std::u32string(U"abc")) {
+      t.console.write(std::u32string(1, expected));
+      EXPECT_EQ(t.console.readKey(), expected);
+    }
+    EXPECT_EQ(presents, 0) << "nothing sent while keys were waiting";
+    t.console.readKey();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(presents, 2) << "sent before the key that was not there yet, and at the end";
+  EXPECT_EQ(shown, "abc");
+
+  // Typed ahead, the screen still goes out once the interval has passed.
+  TestConsole timed("xy");
+  timed.keys.typeAhead(2);
+  timed.console.setFlushInterval(std::chrono::milliseconds(2));
+  int timedPresents = 0;
+  timed.terminal.onPresent = [&](const Screen&) { ++timedPresents; };
+  timed.run([&] {
+    timed.console.readKey();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    timed.console.readKey();
+    EXPECT_EQ(timedPresents, 1);
+  });
+}
+
 }  // namespace
 }  // namespace common

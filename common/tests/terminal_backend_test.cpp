@@ -209,6 +209,25 @@ TEST(TerminalKeys, StreamKeysThenEndOfInputForEver) {
   EXPECT_EQ(keys.next().kind, Key::Kind::endOfInput);
 }
 
+// A key counts as typed ahead while bytes wait in the input or keys in the
+// decoder, and once the input has ended; not while a read would wait.
+TEST(TerminalKeys, TypedAheadOnlyWhileAReadWouldNotWait) {
+  PipeKeys pipe;
+  TerminalSession session(pipe.fds[0], pipe.devNull);
+  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  EXPECT_FALSE(keys.keyTypedAhead()) << "nothing in the input";
+  pipe.send("ab");
+  EXPECT_TRUE(keys.keyTypedAhead()) << "bytes in the input";
+  EXPECT_EQ(keys.next().ch, U'a');
+  EXPECT_TRUE(keys.keyTypedAhead()) << "a key in the decoder";
+  EXPECT_EQ(keys.next().ch, U'b');
+  EXPECT_FALSE(keys.keyTypedAhead()) << "all read";
+  pipe.end();
+  EXPECT_TRUE(keys.keyTypedAhead()) << "the end of the input comes without a wait";
+  EXPECT_EQ(keys.next().kind, Key::Kind::endOfInput);
+  EXPECT_TRUE(keys.keyTypedAhead());
+}
+
 TEST(TerminalKeys, LoneEscCountsAfterTheTimeoutWhileTheInputStaysOpen) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
