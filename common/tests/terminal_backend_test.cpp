@@ -134,6 +134,29 @@ TEST(AnsiTerminal, DrawsTheModelAndHandsTheTerminalBack) {
   EXPECT_TRUE(sameModes(before, after)) << "finish restores the modes at once";
 }
 
+// A key wait leaves the screen to the console (it may hold keys typed
+// ahead); it redraws of its own accord only after a resize or a resume.
+TEST(AnsiTerminal, AKeyWaitRedrawsOnlyAfterAResizeOrAResume) {
+  Pty pty;
+  TerminalSession session(pty.slave, pty.slave);
+  AnsiTerminal terminal(pty.slave, session);
+  Screen screen;
+  terminal.attach(screen);
+  terminal.present(screen);
+  VtScreen shown;
+  shown.feed(pty.drain());
+  for (char32_t c : std::u32string_view(U"später")) screen.write(c);
+  terminal.update();
+  EXPECT_EQ(pty.drain(), "") << "no request, no drawing";
+  for (const int signal : {SIGWINCH, SIGCONT}) {
+    ::raise(signal);
+    terminal.update();
+    shown.feed(pty.drain());
+    EXPECT_EQ(shown.differencesFrom(screen), "") << signal;
+    screen.write(U'!');
+  }
+}
+
 TEST(AnsiTerminal, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   Pty pty(60, 20);
   TerminalSession session(pty.slave, pty.slave);
