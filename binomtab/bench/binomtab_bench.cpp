@@ -1,13 +1,16 @@
 // The costs that matter to the user: the product of the largest far case,
 // the sum of the probabilities below its start, and a whole table of it sent
-// to the printer.
+// to the printer or recorded as plain text.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "binomtab/binomtab.h"
 #include "common/doubles/null_terminal.h"
 #include "common/doubles/scripted_keys.h"
+#include "common/posix/text_record.h"
 
 namespace {
 
@@ -80,6 +83,29 @@ void wholeTableToPrinter(benchmark::State& state) {
   state.counters["printedBytes"] = static_cast<double>(printed);
 }
 BENCHMARK(wholeTableToPrinter)->Unit(benchmark::kMillisecond);
+
+// The same table on the screen, recorded as plain text into /dev/null as
+// for a piped standard output, with a key line for every page break: the
+// program's own work in the piped run, without the process around it.
+void wholeTableRecorded(benchmark::State& state) {
+  std::string script = "65534\r0.5\rB\r";
+  for (int i = 0; i < 200; ++i) script += " \r";
+  script += "n\r";
+  const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (sink < 0) return state.SkipWithError("no /dev/null");
+  for (auto _ : state) {
+    common::ScriptedKeys keys(script);
+    keys.comeInLines();
+    common::posix::TextRecordTerminal record(sink);
+    DiscardPrinter printer;
+    common::Console console(keys, record, printer);
+    record.attach(console.screen());
+    binomtab::Binomtab program(console);
+    if (program.run() != 0) state.SkipWithError("the run did not end normally");
+  }
+  ::close(sink);
+}
+BENCHMARK(wholeTableRecorded)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
