@@ -20,26 +20,35 @@ void Screen::write(char32_t ch) {
 }
 
 void Screen::write(TextView text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == U'\r' || text[i] == U'\n') {
-      write(text[i++]);
+  const char32_t* next = text.data();
+  const char32_t* const end = next + text.size();
+  // In a local, as the stores into the cells could otherwise change it for
+  // all the compiler knows.
+  const Attribute attr = attr_;
+  while (next != end) {
+    if (*next == U'\r' || *next == U'\n') {
+      write(*next++);
       continue;
     }
     // The characters up to the next CR or LF or the row's end, as put
     // would store them one by one.
-    Row& row = rows_[cursorY_ - 1];
-    int shown = textCells_[cursorY_ - 1];
-    for (; i < text.size() && cursorX_ <= screenColumns; ++i, ++cursorX_) {
-      char32_t ch = text[i];
-      if (ch == U'\r' || ch == U'\n') break;
-      if (isControl(ch)) ch = U'?';
-      Cell& cell = row[cursorX_ - 1];
-      shown += (ch != U' ') - hasText(cell);
-      cell = Cell{ch, attr_};
+    const int y = cursorY_ - 1;
+    const std::ptrdiff_t room = screenColumns + 1 - cursorX_;
+    const char32_t* const stop = end - next > room ? next + room : end;
+    const char32_t* const from = next;
+    Cell* cell = rows_[y].data() + (cursorX_ - 1);
+    for (; next != stop; ++next, ++cell) {
+      char32_t ch = *next;
+      // Printable ASCII, nearly all output, takes the one comparison.
+      if (ch - U' ' >= 0x5Fu) {
+        if (ch == U'\r' || ch == U'\n') break;
+        if (isControl(ch)) ch = U'?';
+      }
+      *cell = Cell{ch, attr};
     }
-    textCells_[cursorY_ - 1] = static_cast<std::uint8_t>(shown);
-    dirty_.set(cursorY_ - 1);
+    unscanned_.set(static_cast<std::size_t>(y));
+    dirty_.set(static_cast<std::size_t>(y));
+    cursorX_ += static_cast<int>(next - from);
     if (cursorX_ > screenColumns) {
       cursorX_ = 1;
       lineFeed();
@@ -48,15 +57,18 @@ void Screen::write(TextView text) {
 }
 
 void Screen::put(int x, int y, Cell c) {
-  Cell& cell = rows_[y - 1][x - 1];
-  textCells_[y - 1] = static_cast<std::uint8_t>(textCells_[y - 1] - hasText(cell) + hasText(c));
-  cell = c;
-  dirty_.set(y - 1);
+  rows_[y - 1][x - 1] = c;
+  unscanned_.set(static_cast<std::size_t>(y - 1));
+  dirty_.set(static_cast<std::size_t>(y - 1));
 }
 
-void Screen::countRow(int y) {
-  const Row& r = rows_[y - 1];
-  textCells_[y - 1] = static_cast<std::uint8_t>(std::count_if(r.begin(), r.end(), hasText));
+bool Screen::rowHasText(int y) const {
+  const auto i = static_cast<std::size_t>(y - 1);
+  if (unscanned_[i]) {
+    withText_[i] = std::any_of(rows_[i].begin(), rows_[i].end(), hasText);
+    unscanned_.reset(i);
+  }
+  return withText_[i];
 }
 
 int Screen::lastRowAtEnd() const {
@@ -76,9 +88,10 @@ void Screen::lineFeed() {
 void Screen::scrollUp() {
   if (listener_) listener_->rowScrolledOff(rows_[0]);
   std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
-  std::move(textCells_.begin() + 1, textCells_.end(), textCells_.begin());
+  // The new row at the foot is blank.
+  withText_ >>= 1;
+  unscanned_ >>= 1;
   rows_[screenRows - 1].fill(Cell{U' ', attr_});
-  countRow(screenRows);
   // Rows that moved keep their contents relative to the terminal only if
   // the backend scrolls too; it learns of the scroll from the counter.
   dirty_ >>= 1;
@@ -91,7 +104,8 @@ void Screen::clearScreen() {
   // One row filled, the others copied from it: the copies go in wide stores.
   rows_[0].fill(Cell{U' ', attr_});
   std::fill(rows_.begin() + 1, rows_.end(), rows_[0]);
-  textCells_.fill(0);
+  withText_.reset();
+  unscanned_.reset();
   dirty_.set();
   cursorX_ = 1;
   cursorY_ = 1;
@@ -100,7 +114,7 @@ void Screen::clearScreen() {
 void Screen::clearToEndOfLine() {
   auto& r = rows_[cursorY_ - 1];
   std::fill(r.begin() + (cursorX_ - 1), r.end(), Cell{U' ', attr_});
-  countRow(cursorY_);
+  unscanned_.set(static_cast<std::size_t>(cursorY_ - 1));
   dirty_.set(cursorY_ - 1);
 }
 

@@ -79,9 +79,10 @@ class Screen {
   const Cell& cell(int x, int y) const { return rows_[y - 1][x - 1]; }
   const Row& row(int y) const { return rows_[y - 1]; }
   const std::array<Row, screenRows>& rows() const { return rows_; }
-  // Row y holds characters other than blanks, whatever their colours. Kept
-  // up to date as cells change, so asking is cheap.
-  bool rowHasText(int y) const { return textCells_[y - 1] != 0; }
+  // Row y holds characters other than blanks, whatever their colours. A row
+  // is looked at again only when asked after its cells changed, so that
+  // writing costs nothing for it and asking stays cheap.
+  bool rowHasText(int y) const;
   // Where the program's own output ends for whatever follows it (the shell,
   // the end of the record): the cursor's row when it holds text, else the
   // row above it (0 for none).
@@ -106,11 +107,12 @@ class Screen {
  private:
   void scrollUp();
   void put(int x, int y, Cell c);
-  void countRow(int y);
 
   std::array<Row, screenRows> rows_;
-  // Per row, the cells that show something.
-  std::array<std::uint8_t, screenRows> textCells_{};
+  // Per row, whether it holds text, where the row is not marked in
+  // unscanned_ (changed since it was looked at).
+  mutable std::bitset<screenRows> withText_;
+  mutable std::bitset<screenRows> unscanned_;
   int cursorX_ = 1;
   int cursorY_ = 1;
   Attribute attr_ = normalStartAttribute;

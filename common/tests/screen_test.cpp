@@ -190,6 +190,40 @@ TEST(Screen, RowsWithTextFollowEveryChange) {
   }
 }
 
+// Rows are looked at only when asked: asked now and then, after several
+// texts, scrolls and erasures at a time, the answer still equals a scan.
+TEST(Screen, RowsWithTextAskedSeldomFollowTextsAndScrolls) {
+  const char32_t letters[] = {U'x', U' ', U' ', U' ', U'\u00E4', U'\r', U'\n', U'\t'};
+  std::mt19937 random(5);
+  Screen s;
+  for (int step = 0; step < 5000; ++step) {
+    switch (random() % 8) {
+      case 0:
+        s.gotoXY(int(random() % 80) + 1, int(random() % 25) + 1);
+        break;
+      case 1:
+        s.clearToEndOfLine();
+        break;
+      case 2:
+        s.eraseBack();
+        break;
+      case 3:
+        if (random() % 20 == 0) s.clearScreen();
+        break;
+      default: {
+        Text text(random() % 120, U' ');
+        for (char32_t& ch : text) ch = letters[random() % std::size(letters)];
+        s.write(text);
+      }
+    }
+    if (random() % 6 != 0) continue;
+    for (int y = 1; y <= screenRows; ++y) {
+      const bool scanned = std::any_of(s.row(y).begin(), s.row(y).end(), [](const Cell& c) { return c.ch != U' '; });
+      ASSERT_EQ(s.rowHasText(y), scanned) << "step " << step << " row " << y;
+    }
+  }
+}
+
 TEST(Screen, TextWritesAsItsCharactersOneByOne) {
   // Random texts of letters, blanks, umlauts, CR, LF and other control
   // characters, from random cursor positions and colours, up to scrolling:
