@@ -61,14 +61,17 @@ BENCHMARK(printedToStandInLp)->ArgName("compiled")->Arg(1)->Arg(0)->UseManualTim
 
 // On a pseudo-terminal whose output is read and counted, with the keys
 // typed ahead: TERM=xterm erases in the background colour, vt100 does not.
+// Keys typed ahead are taken without a wait, so the pages between them are
+// not sent; the terminal byte tests measure a run that shows every page.
 void onTerminal(benchmark::State& state) {
   std::string typed = "65534\r0.5\rB\r" + std::string(200, ' ') + "n";
   bench::measureProcess(state, {program()}, typed, true, {state.range(0) ? "TERM=xterm" : "TERM=vt100"});
 }
 BENCHMARK(onTerminal)->ArgName("bce")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// In tmux (80 x 25, its own TERM), keys from a file: until tmux has taken
-// all of the output and the program has ended; and tmux alone.
+// In tmux (80 x 25, its own TERM), keys from a file (taken without a wait,
+// as typed ahead): until tmux has taken all of the output and the program
+// has ended; and tmux alone.
 void inTmux(benchmark::State& state) {
   char dir[] = "/tmp/bench-tmux-XXXXXX";
   if (!::mkdtemp(dir)) return state.SkipWithError("no temporary directory");
