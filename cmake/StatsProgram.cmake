@@ -1,3 +1,25 @@
+# The native programs carry the parts of the C++ runtime they use (linked
+# static, unused sections dropped): a start without libstdc++.so to load and
+# bind is about half the CPU of a short run. The sanitizer builds and the
+# browser build keep their usual runtime.
+if(NOT EMSCRIPTEN AND NOT STATS_SANITIZE)
+  set(STATS_STATIC_RUNTIME ON)
+  add_compile_options(-ffunction-sections -fdata-sections)
+else()
+  set(STATS_STATIC_RUNTIME OFF)
+endif()
+
+# Links `target` as a program that carries its C++ runtime.
+function(stats_link_own_runtime target)
+  if(STATS_STATIC_RUNTIME)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc LINKER:--gc-sections)
+    # An object of its own, not a member of a library, so that it is linked
+    # before the runtime's handler would be taken from libstdc++.a.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/posix/terminate_handler.cpp)
+    target_link_libraries(${target} PRIVATE common_system)
+  endif()
+endfunction()
+
 # One program of the suite: its logic as a library (so that the tests, the
 # benchmark and the fuzz targets drive the same code as the executable), the
 # executable from main.cpp, its unit tests (fixtures in tests/fixtures), its
@@ -24,6 +46,7 @@ function(add_stats_program)
     return()
   endif()
   target_link_libraries(${name} PRIVATE ${name}_lib common_system)
+  stats_link_own_runtime(${name})
 
   if(STATS_BUILD_TESTS AND ARG_TESTS)
     add_executable(${name}_tests ${ARG_TESTS})
