@@ -67,5 +67,20 @@ if [ -w /dev/full ]; then
   grep -q '^Runtime error 028 at ' "$dir/err" || fail "binomtab > /dev/full: no runtime error line: $(cat "$dir/err")"
 fi
 
+# Chart files drawn by the chart module the programs load, in each of its
+# formats; a file that cannot be written is the runtime error stop with the
+# system's error number.
+"$stichsim" --seed 7 --grafik "$dir/s.svg" 20 0.5 100 >/dev/null &&
+  grep -q '^<svg ' "$dir/s.svg" || fail "stichsim --grafik s.svg: no SVG"
+"$binomtab" --grafik "$dir/b.png" 20 0.5 >/dev/null &&
+  [ "$(od -An -tx1 -N4 "$dir/b.png" | tr -d ' \n')" = 89504e47 ] || fail "binomtab --grafik b.png: no PNG"
+"$heiltest" --grafik "$dir/h.pdf" 10 12 8 0.05 >/dev/null &&
+  [ "$(head -c 5 "$dir/h.pdf")" = %PDF- ] || fail "heiltest --grafik h.pdf: no PDF"
+"$binomtab" --grafik "$dir/fehlt/b.png" 20 0.5 >/dev/null 2>"$dir/err"
+rc=$?
+[ "$rc" -eq 2 ] || fail "binomtab --grafik into a missing folder: exit $rc, expected 2 (ENOENT)"
+grep -q "^Die Grafik kann nicht geschrieben werden: $dir/fehlt/b.png: No such file or directory\$" "$dir/err" ||
+  fail "binomtab --grafik into a missing folder: $(cat "$dir/err")"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all command-line checks passed"
