@@ -170,9 +170,13 @@ namespace {
 
 // `digits` (ASCII) right-aligned in `width`, appended to `out`.
 void appendPadded(Text& out, std::string_view digits, int width) {
-  if (width > 0 && digits.size() < static_cast<std::size_t>(width))
-    out.append(static_cast<std::size_t>(width) - digits.size(), U' ');
-  for (const char c : digits) out.push_back(static_cast<char32_t>(static_cast<unsigned char>(c)));
+  const std::size_t blanks = width > 0 && digits.size() < static_cast<std::size_t>(width)
+                                 ? static_cast<std::size_t>(width) - digits.size()
+                                 : 0;
+  const std::size_t at = out.size();
+  out.resize(at + blanks + digits.size(), U' ');
+  char32_t* next = out.data() + at + blanks;
+  for (const char c : digits) *next++ = static_cast<char32_t>(static_cast<unsigned char>(c));
 }
 
 #if STATS_HARDWARE_EXTENDED

@@ -23,8 +23,21 @@ void TextRecord::addRow(const Row& row) {
   }
   std::size_t end = row.size();
   while (end > 0 && row[end - 1].ch == U' ') --end;
-  appendUtf8(pending_, end, [&row](std::size_t i) { return row[i].ch; });
-  pending_ += '\n';
+  // A byte a character and the line end in one piece, where the row is
+  // ASCII: any character beyond sets a bit above the seventh.
+  char line[screenColumns + 1];
+  char32_t all = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    all |= row[i].ch;
+    line[i] = static_cast<char>(row[i].ch);
+  }
+  if (all < 0x80) {
+    line[end] = '\n';
+    pending_.append(line, end + 1);
+  } else {
+    appendUtf8(pending_, end, [&row](std::size_t i) { return row[i].ch; });
+    pending_ += '\n';
+  }
   rowsSinceClear_ = true;
 }
 
