@@ -118,7 +118,7 @@ void Console::endProgram(int code) {
 }
 
 void Console::present() {
-  if (flushClock() - lastFlush_ >= flushInterval_) flush();
+  if (terminal_.outputDue() || flushClock() - lastFlush_ >= flushInterval_) flush();
 }
 
 void Console::flush() {

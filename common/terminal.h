@@ -20,6 +20,12 @@ class Terminal {
   // The line of a runtime error stop, after it has been written to the
   // screen: a terminal that shows no screen passes it on.
   virtual void errorLine(std::string_view /*line*/) {}
+  // What the terminal gathers itself (a record) has grown so large that it
+  // is to be sent at the end of this write operation, whatever the time.
+  bool outputDue() const { return outputDue_; }
+
+ protected:
+  bool outputDue_ = false;
 };
 
 }  // namespace common

@@ -16,6 +16,10 @@ bool blankRow(const Row& row) {
 
 }  // namespace
 
+// Room for a due piece and the screen that may follow it before it is
+// written, taken once.
+TextRecord::TextRecord() { pending_.reserve(dueSize + screenRows * (4 * screenColumns + 2)); }
+
 void TextRecord::addRow(const Row& row) {
   if (formFeedDue_) {
     pending_ += '\f';
@@ -39,6 +43,7 @@ void TextRecord::addRow(const Row& row) {
     pending_ += '\n';
   }
   rowsSinceClear_ = true;
+  if (due_ && pending_.size() >= dueSize) *due_ = true;
 }
 
 void TextRecord::addScreen(const std::array<Row, screenRows>& rows) {
@@ -82,6 +87,7 @@ TextRecordTerminal::~TextRecordTerminal() {
 }
 
 void TextRecordTerminal::flush() {
+  outputDue_ = false;
   std::string& text = record_.pending();
   if (failed_) {
     text.clear();

@@ -14,6 +14,14 @@ namespace common::posix {
 
 class TextRecord : public ScreenListener {
  public:
+  // From this much text on the record is due to be written: it is written
+  // in pieces of about this size, and the text kept stays small.
+  static constexpr std::size_t dueSize = 16 * 1024;
+
+  TextRecord();
+  // `flag` is set when the text not yet taken reaches dueSize (none: the
+  // text is kept whatever its size).
+  void signalDueTo(bool* flag) { due_ = flag; }
   void rowScrolledOff(const Row& row) override;
   void screenClearing(const std::array<Row, screenRows>& rows) override;
   // The rows of the final screen.
@@ -27,6 +35,7 @@ class TextRecord : public ScreenListener {
   void addScreen(const std::array<Row, screenRows>& rows);
 
   std::string pending_;
+  bool* due_ = nullptr;
   bool formFeedDue_ = false;
   // Rows already given since the last clearing: the screen was written.
   bool rowsSinceClear_ = false;
@@ -40,7 +49,7 @@ class TextRecord : public ScreenListener {
 // more is written.
 class TextRecordTerminal : public Terminal {
  public:
-  explicit TextRecordTerminal(int fd) : fd_(fd) {}
+  explicit TextRecordTerminal(int fd) : fd_(fd) { record_.signalDueTo(&outputDue_); }
   ~TextRecordTerminal() override;
   // Follows the rows that leave this screen.
   void attach(Screen& screen);
@@ -50,7 +59,10 @@ class TextRecordTerminal : public Terminal {
   // Keeps the whole record until writeHeld: for a record that a reader such
   // as tee copies onto the terminal the screen is drawn on, where rows
   // arriving during the run would run across the drawing.
-  void holdUntilEnd() { held_ = true; }
+  void holdUntilEnd() {
+    held_ = true;
+    record_.signalDueTo(nullptr);
+  }
   // Writes the held record, the final screen included; the operating
   // system's error number when that fails, else 0.
   int writeHeld();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "common/console.h"
@@ -135,6 +136,38 @@ TEST(TextRecord, AHeldRecordWaitsForTheEndAndIsThenWhole) {
   EXPECT_EQ(lost.writeHeld(), EPIPE);
   ::signal(SIGPIPE, previous);
   ::close(pipeFds[1]);
+}
+
+// With no flush for the time, the record still reaches the file in pieces
+// once it has grown to TextRecord::dueSize, the text kept never much more
+// than a piece; a held record keeps all of it for the end.
+TEST(TextRecord, GrownTextIsWrittenInPiecesUnlessHeld) {
+  for (const bool held : {false, true}) {
+    RecordedConsole t;
+    if (held) t.terminal.holdUntilEnd();
+    t.console.setFlushInterval(std::chrono::hours(1));
+    std::string whole;
+    for (int i = 1; i <= 4000; ++i) whole += "Zeile " + std::to_string(i) + "\n";
+    EXPECT_EQ(t.run([&] {
+      for (int i = 1; i <= 4000; i += 100) {
+        t.lines(i, i + 99);
+        // The rows that scrolled off so far: all but the screen's 24.
+        const std::size_t scrolled = whole.find("Zeile " + std::to_string(i + 99 - 23) + "\n");
+        const std::string file = t.record();
+        ASSERT_EQ(file, whole.substr(0, file.size())) << held << " " << i;
+        if (held) {
+          ASSERT_EQ(file, "") << i;
+        } else {
+          ASSERT_LT(scrolled - file.size(), TextRecord::dueSize) << i;
+        }
+      }
+    }),
+              0);
+    if (held) {
+      EXPECT_EQ(t.terminal.writeHeld(), 0);
+    }
+    EXPECT_EQ(t.record(), whole) << held;
+  }
 }
 
 TEST(TextRecord, InputEndNoticeStaysOutOfTheRecordAndTheErrorLineIsIn) {
