@@ -90,10 +90,12 @@ endfunction()
 # program against a bare loop doing the same work (the target `bare`), both
 # measured in the same run; run by hand, not by ctest. The source knows
 # them as PROGRAM and BARE_LOOP, and a compiled stand-in for lp as STAND_IN_LP.
+# The bare loop is linked as the programs are, so that both start alike.
 function(add_process_bench program bare)
   if(NOT STATS_BUILD_BENCHMARKS)
     return()
   endif()
+  stats_link_own_runtime(${bare})
   add_executable(${program}_process_bench bench/process_bench.cpp)
   target_link_libraries(${program}_process_bench PRIVATE benchmark::benchmark)
   target_include_directories(${program}_process_bench PRIVATE ${PROJECT_SOURCE_DIR})
