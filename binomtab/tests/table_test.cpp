@@ -156,5 +156,29 @@ TEST(BinomialTerm, Values) {
   EXPECT_TRUE(std::isfinite(peak) && peak > 0 && peak < 1);
 }
 
+// For p = 1/2 the start product takes the factors of eight steps at a
+// time: to the last bit the product of the steps one by one, at the start
+// of the far case, for step counts on and off the multiples of eight, and
+// where the product comes within 2^24 of the range's end (k = 26095).
+TEST(BinomialTerm, HalfGivesTheBitsOfTheStepsOneByOne) {
+  auto stepByStep = [](std::uint32_t n, std::uint32_t k) {
+    const std::uint32_t r = std::min(k, n - k), m = n - r;
+    Extended result = 1;
+    for (std::uint32_t i = 1; i <= r; ++i)
+      result = static_cast<Extended>(m + i) * result / static_cast<Extended>(i) * 0.5L * 0.5L;
+    for (std::uint32_t i = 1; i <= m - r; ++i) result = result * 0.5L;
+    return result;
+  };
+  const std::pair<std::uint16_t, std::uint16_t> cases[] = {
+      {65534, 32127}, {65534, 33407}, {65534, 26095}, {30000, 14634}, {2042, 908}, {1000, 7},
+      {1000, 8},      {1000, 9},      {17, 15},       {16, 8},        {7, 3},
+  };
+  for (const auto& [n, k] : cases) {
+    const Extended term = Binomtab::binomialTerm(n, k, 0.5L), expected = stepByStep(n, k);
+    EXPECT_TRUE(std::isfinite(expected) && expected > 0) << n << " " << k;
+    EXPECT_EQ(term, expected) << n << " " << k;
+  }
+}
+
 }  // namespace
 }  // namespace binomtab::testing
