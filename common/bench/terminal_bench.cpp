@@ -150,6 +150,50 @@ void clearInNewColours(benchmark::State& state) {
 }
 BENCHMARK(clearInNewColours)->ArgName("bce")->Arg(1)->Arg(0);
 
+// A new page of random counts over the last one, as stichsim lists its
+// samples: 13 rows of 15 three-digit counts with comma and blank, drawn
+// with background colour erase or without (first argument), on a terminal
+// that takes tab stops at each count's tens digit or not (second).
+void newPageOfCounts(benchmark::State& state) {
+  posix::ScreenRenderer renderer;
+  renderer.setTerminal(80, 25, state.range(0) != 0, state.range(1) != 0);
+  TabStops tensDigits;
+  for (int x = 2; x <= 75; x += 5) tensDigits.set(x);
+  renderer.setTabStops(tensDigits);
+  Screen screen;
+  screen.setTextColor(14);
+  screen.setTextBackground(1);
+  screen.clearScreen();
+  std::uint64_t random = 88172645463325252u;
+  constexpr int counts = 13 * 15;
+  auto writePage = [&] {
+    screen.gotoXY(1, 6);
+    for (int i = 0; i < counts; ++i) {
+      random ^= random << 13;
+      random ^= random >> 7;
+      random ^= random << 17;
+      // About binomial(250, 0.5): 125 +- 8.
+      const int count = 125 + static_cast<int>(random % 17) - 8;
+      for (char c : std::to_string(count) + ", ") screen.write(static_cast<char32_t>(c));
+      if (i % 15 == 14) {
+        screen.carriageReturn();
+        screen.lineFeed();
+      }
+    }
+  };
+  writePage();
+  renderer.render(screen);
+  std::size_t bytes = 0, pages = 0;
+  for (auto _ : state) {
+    writePage();
+    bytes += renderer.render(screen).size();
+    ++pages;
+  }
+  state.counters["bytes_page"] = static_cast<double>(bytes) / static_cast<double>(pages);
+  state.counters["bytes_count"] = static_cast<double>(bytes) / static_cast<double>(pages * counts);
+}
+BENCHMARK(newPageOfCounts)->ArgNames({"bce", "tabs"})->ArgsProduct({{1, 0}, {1, 0}});
+
 // Start the demo program on a pseudo-terminal of 80 x 25 and wait until its
 // first screen ("Bereit") has arrived; then a key ends it.
 void startUpToFirstScreen(benchmark::State& state) {

@@ -10,10 +10,19 @@
 
 namespace common::posix {
 
-AnsiTerminal::AnsiTerminal(int fd, TerminalSession& session) : fd_(fd), session_(session) {
+namespace {
+
+TerminalCapabilities capabilitiesOfTerm() {
   const char* term = std::getenv("TERM");
-  backgroundColourErase_ = term && erasesInBackgroundColour(term);
+  return term ? terminalCapabilities(term) : TerminalCapabilities{};
 }
+
+}  // namespace
+
+AnsiTerminal::AnsiTerminal(int fd, TerminalSession& session) : AnsiTerminal(fd, session, capabilitiesOfTerm()) {}
+
+AnsiTerminal::AnsiTerminal(int fd, TerminalSession& session, TerminalCapabilities capabilities)
+    : fd_(fd), session_(session), capabilities_(capabilities) {}
 
 void AnsiTerminal::measure() {
   winsize size{};
@@ -27,7 +36,7 @@ void AnsiTerminal::measure() {
     columns_ = rows_ = 0;
     tooSmall_ = false;
   }
-  renderer_.setTerminal(columns_, rows_, backgroundColourErase_);
+  renderer_.setTerminal(columns_, rows_, capabilities_.backgroundColourErase, capabilities_.tabStops);
 }
 
 void AnsiTerminal::send(const std::string& bytes) {
@@ -65,30 +74,38 @@ void AnsiTerminal::present(Screen& screen) {
   }
   if (tooSmall_) {
     if (!noticeShown_) {
-      send(ScreenRenderer::sizeNotice(columns_, rows_));
-      noticeShown_ = true;
       // Ctrl-Z or an ending program must not put its prompt into the notice.
+      leave_.clear();
       session_.setLeaveSequence("\x1b[0m\x1b[?7h\x1b[H\x1b[2J");
-      endRow_ = -1;
+      send(renderer_.tabStopsReset() + ScreenRenderer::sizeNotice(columns_, rows_));
+      renderer_.tabStopsWereReset();
+      noticeShown_ = true;
     }
     renderer_.invalidate();
     screen.markPresented();
     return;
   }
   const std::string& bytes = renderer_.render(screen);
+  // Before the bytes, which may set tab stops.
+  updateLeaveSequence(screen);
   if (!bytes.empty()) send(bytes);
-  const int last = screen.lastOwnRow();
-  if (last != endRow_) {
-    endRow_ = last;
-    session_.setLeaveSequence(ScreenRenderer::endSequence(screen));
-  }
+}
+
+void AnsiTerminal::updateLeaveSequence(const Screen& screen) {
+  std::string leave = renderer_.tabStopsReset() + ScreenRenderer::endSequence(screen);
+  if (leave == leave_) return;
+  leave_ = std::move(leave);
+  session_.setLeaveSequence(leave_);
 }
 
 void AnsiTerminal::finish(Screen& screen) {
   if (finished_) return;
   present(screen);
-  if (!session_.outputSuspended() && session_.inForeground())
-    send(tooSmall_ ? ScreenRenderer::plainEnd(screen) : ScreenRenderer::endSequence(screen));
+  if (!session_.outputSuspended() && session_.inForeground()) {
+    send(renderer_.tabStopsReset() +
+         (tooSmall_ ? ScreenRenderer::plainEnd(screen) : ScreenRenderer::endSequence(screen)));
+    renderer_.tabStopsWereReset();
+  }
   finished_ = true;
   session_.setLeaveSequence({});
   session_.restore();

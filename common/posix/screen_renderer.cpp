@@ -48,6 +48,8 @@ std::string ScreenRenderer::sgrParameters(Attribute attr) {
 void ScreenRenderer::invalidate() {
   for (auto& row : front_) row.fill(DrawnCell{});
   cleared_ = false;
+  // The terminal may have put its own stops back (a resize, a resume).
+  tabsKnown_ = false;
   attrKnown_ = false;
   cursorX_ = cursorY_ = 0;
 }
@@ -74,26 +76,26 @@ void ScreenRenderer::setAttribute(Attribute attr) {
   attrKnown_ = true;
 }
 
-std::string ScreenRenderer::moveInRow(int from, int x, int y, const Row& row, bool& rewrites) const {
-  std::string move;
-  rewrites = false;
+ScreenRenderer::RowMove ScreenRenderer::moveWithoutTabs(int from, int x, int y, const Row& row) const {
+  RowMove move;
   if (x == from) return move;
+  std::string& bytes = move.bytes;
   if (x == 1) {
-    move = "\r";
+    bytes = "\r";
   } else if (x > from) {
-    move = "\x1b[";
-    if (x - from > 1) appendNumber(move, x - from);
-    move += 'C';
+    bytes = "\x1b[";
+    if (x - from > 1) appendNumber(bytes, x - from);
+    bytes += 'C';
   } else {
-    move = "\x1b[";
-    if (from - x > 1) appendNumber(move, from - x);
-    move += 'D';
+    bytes = "\x1b[";
+    if (from - x > 1) appendNumber(bytes, from - x);
+    bytes += 'D';
   }
   if (x != 1) {
     std::string absolute = "\x1b[";
     appendNumber(absolute, x);
     absolute += 'G';
-    if (absolute.size() < move.size()) move = absolute;
+    if (absolute.size() < bytes.size()) bytes = absolute;
   }
   // Writing the unchanged cells in between again, in the current
   // attribute, can be shorter than a move.
@@ -105,40 +107,105 @@ std::string ScreenRenderer::moveInRow(int from, int x, int y, const Row& row, bo
       usable = f.ch != 0 && row[i - 1].attr == attr_ && f.ch == drawnCharacter(row[i - 1].ch);
       appendUtf8(gap, f.ch);
     }
-    if (usable && gap.size() <= move.size()) {
-      move = gap;
-      rewrites = true;
+    if (usable && gap.size() <= bytes.size()) {
+      bytes = gap;
+      move.rewriteFrom = from;
     }
   }
   return move;
 }
 
+ScreenRenderer::RowMove ScreenRenderer::moveInRow(int from, int x, int y, const Row& row) const {
+  RowMove best = moveWithoutTabs(from, x, y, row);
+  if (!tabsKnown_ || x <= from || best.bytes.size() <= 1) return best;
+  // HT to the last stop before x or at it, then on from there.
+  int at = from;
+  int tabs = 0;
+  while (nextTab_[at] != 0 && nextTab_[at] <= x) {
+    at = nextTab_[at];
+    ++tabs;
+  }
+  if (tabs == 0 || static_cast<std::size_t>(tabs) >= best.bytes.size()) return best;
+  RowMove rest = moveWithoutTabs(at, x, y, row);
+  if (static_cast<std::size_t>(tabs) + rest.bytes.size() < best.bytes.size()) {
+    best.bytes.assign(static_cast<std::size_t>(tabs), '\t');
+    best.bytes += rest.bytes;
+    best.rewriteFrom = rest.rewriteFrom;
+  }
+  return best;
+}
+
 void ScreenRenderer::moveTo(int x, int y, const Row& row) {
   if (cursorX_ == x && cursorY_ == y) return;
-  std::string move;
-  int from = cursorX_;
-  bool rewrites = false;
+  RowMove move;
   if (cursorY_ == y && cursorX_ != 0) {
-    move = moveInRow(cursorX_, x, y, row, rewrites);
+    move = moveInRow(cursorX_, x, y, row);
   } else {
-    appendCup(move, x, y);
+    appendCup(move.bytes, x, y);
     // One row down: CR LF (also where the terminal adds a CR to each LF),
     // which never scrolls from above the last row, then along the row.
     if (cursorY_ >= 1 && cursorY_ < screenRows && y == cursorY_ + 1) {
-      bool rewritesBelow = false;
-      const std::string below = "\r\n" + moveInRow(1, x, y, row, rewritesBelow);
-      if (below.size() < move.size()) {
-        move = below;
-        from = 1;
-        rewrites = rewritesBelow;
-      }
+      RowMove below = moveInRow(1, x, y, row);
+      below.bytes.insert(0, "\r\n");
+      if (below.bytes.size() < move.bytes.size()) move = std::move(below);
     }
   }
-  if (rewrites)
-    for (int i = from; i < x; ++i) front_[y - 1][i - 1] = DrawnCell{front_[y - 1][i - 1].ch, attr_, false};
-  out_ += move;
+  if (move.rewriteFrom != 0)
+    for (int i = move.rewriteFrom; i < x; ++i) front_[y - 1][i - 1] = DrawnCell{front_[y - 1][i - 1].ch, attr_, false};
+  out_ += move.bytes;
   cursorX_ = x;
   cursorY_ = y;
+}
+
+void ScreenRenderer::setTabStops(const TabStops& stops) { wantedTabs_ = stops; }
+
+void ScreenRenderer::setTabStopsOnTerminal() {
+  // From column 1 every HT reaches the next stop or the last column and
+  // TBC 0 clears the stop there: 79 of them clear every stop of the
+  // screen's columns, whatever they were, and leave those beyond alone.
+  out_ += '\r';
+  for (int i = 1; i < screenColumns; ++i) out_ += "\t\x1b[g";
+  out_ += '\r';
+  int x = 1;
+  for (int stop = 1; stop <= screenColumns; ++stop) {
+    if (!wantedTabs_.has(stop)) continue;
+    if (stop > x) {
+      out_ += "\x1b[";
+      if (stop - x > 1) appendNumber(out_, stop - x);
+      out_ += 'C';
+      x = stop;
+    }
+    out_ += "\x1bH";
+  }
+  shownTabs_ = wantedTabs_;
+  tabsKnown_ = true;
+  ownTabs_ = true;
+  int next = 0;
+  for (int column = screenColumns; column >= 0; --column) {
+    nextTab_[static_cast<std::size_t>(column)] = next;
+    if (shownTabs_.has(column)) next = column;
+  }
+  // The row stays; the column is the last stop's.
+  cursorX_ = cursorY_ != 0 ? x : 0;
+}
+
+std::string ScreenRenderer::tabStopsReset() const {
+  std::string out;
+  if (!ownTabs_) return out;
+  // The stops set here, cleared one by one from column 1, then one every
+  // 8 columns.
+  out += '\r';
+  for (int i = 0; i < shownTabs_.count(); ++i) out += "\t\x1b[g";
+  out += '\r';
+  const int width = columns_ > 0 ? columns_ : screenColumns;
+  for (int x = 9; x <= width; x += 8) out += "\x1b[8C\x1bH";
+  return out;
+}
+
+void ScreenRenderer::tabStopsWereReset() {
+  ownTabs_ = false;
+  tabsKnown_ = false;
+  cursorX_ = 0;
 }
 
 void ScreenRenderer::scrollUp(int count, Attribute fill) {
@@ -164,11 +231,14 @@ void ScreenRenderer::scrollUp(int count, Attribute fill) {
   cursorY_ = screenRows;
 }
 
-void ScreenRenderer::setTerminal(int columns, int rows, bool backgroundColourErase) {
+void ScreenRenderer::setTerminal(int columns, int rows, bool backgroundColourErase, bool tabStops) {
   // An erase reaches the terminal's right margin (the line) or its last row
   // (the screen): usable only where those are the screen's own.
   eraseLines_ = backgroundColourErase && columns == screenColumns;
   eraseScreen_ = eraseLines_ && rows == screenRows;
+  columns_ = columns;
+  tabsUsable_ = tabStops && columns == screenColumns;
+  if (!tabsUsable_) tabsKnown_ = false;
 }
 
 ScreenRenderer::RowWork ScreenRenderer::rowWork(const Row& row, const FrontRow& front, bool countCells) const {
@@ -267,6 +337,12 @@ void ScreenRenderer::draw(const Screen& screen, bool all) {
 
 const std::string& ScreenRenderer::render(Screen& screen) {
   out_.clear();
+  if (tabsUsable_ && !wantedTabs_.empty()) {
+    if (!tabsKnown_ || shownTabs_ != wantedTabs_) setTabStopsOnTerminal();
+  } else if (ownTabs_) {
+    out_ += tabStopsReset();
+    tabStopsWereReset();
+  }
   // A cleared screen shows blanks in one attribute; the bottom right cell
   // most likely still shows it.
   const Attribute fill = screen.cell(screenColumns, screenRows).attr;

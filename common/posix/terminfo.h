@@ -8,15 +8,26 @@
 
 namespace common::posix {
 
-// Whether the terminal erases (clearing, erasing to the end of a line, rows
-// scrolled in) in the current background colour: the entry's `bce` flag.
-// When no entry is found, the families whose entries have the flag (xterm,
-// rxvt, the Linux console) do; anything else is taken to lack it.
-bool erasesInBackgroundColour(std::string_view term);
+// What a terminal does beyond the sequences the renderer sends to every
+// VT100-style terminal.
+struct TerminalCapabilities {
+  // It erases (clearing, erasing to the end of a line, rows scrolled in) in
+  // the current background colour: the entry's `bce` flag.
+  bool backgroundColourErase = false;
+  // HT moves to the next tab stop, ESC H sets one and CSI 3 g clears them
+  // all, and the stops start one every 8 columns: the entry's `ht`, `hts`
+  // and `tbc` are exactly these and its `it` is 8.
+  bool tabStops = false;
+};
 
-// The `bce` flag of a compiled entry's bytes; nothing for bytes that are no
-// entry.
-std::optional<bool> backgroundColourEraseFlag(std::string_view entry);
+// The capabilities of the terminal named by TERM, from its entry. When no
+// entry is found, the families whose entries have `bce` (xterm, rxvt, the
+// Linux console) erase in the background colour; nothing else is assumed.
+TerminalCapabilities terminalCapabilities(std::string_view term);
+
+// The capabilities a compiled entry's bytes give; nothing for bytes that
+// are no entry.
+std::optional<TerminalCapabilities> capabilitiesOfEntry(std::string_view entry);
 
 // The places an entry is looked for, in order: $TERMINFO, ~/.terminfo,
 // $TERMINFO_DIRS (an empty member is the system's place), then the

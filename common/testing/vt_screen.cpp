@@ -1,5 +1,6 @@
 #include "common/testing/vt_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/posix/ansi_colours.h"
@@ -36,7 +37,51 @@ VtScreen::VtScreen(int columns, int rows, bool backgroundColourErase)
       rows_(rows),
       backgroundColourErase_(backgroundColourErase),
       cells_(static_cast<std::size_t>(columns * rows)),
-      bottom_(rows) {}
+      tabStops_(static_cast<std::size_t>(tabColumns)),
+      bottom_(rows) {
+  for (int x : defaultTabStops(tabColumns)) tabStops_[static_cast<std::size_t>(x - 1)] = true;
+}
+
+void VtScreen::resize(int columns, int rows) {
+  std::vector<Cell> cells(static_cast<std::size_t>(columns * rows));
+  for (int y = 1; y <= std::min(rows, rows_); ++y)
+    for (int x = 1; x <= std::min(columns, columns_); ++x)
+      cells[static_cast<std::size_t>((y - 1) * columns + (x - 1))] = cell(x, y);
+  cells_ = std::move(cells);
+  columns_ = columns;
+  rows_ = rows;
+  x_ = std::min(x_, columns);
+  y_ = std::min(y_, rows);
+  pendingWrap_ = false;
+  top_ = 1;
+  bottom_ = rows;
+}
+
+std::vector<int> VtScreen::defaultTabStops(int columns) {
+  std::vector<int> stops;
+  for (int x = 9; x <= columns; x += 8) stops.push_back(x);
+  return stops;
+}
+
+std::vector<int> VtScreen::tabStops() const {
+  std::vector<int> stops;
+  for (int x = 1; x <= columns_; ++x)
+    if (tabStops_[static_cast<std::size_t>(x - 1)]) stops.push_back(x);
+  return stops;
+}
+
+void VtScreen::tab() {
+  if (pendingWrap_) {
+    // Where the terminal would wrap, terminals differ: some move, some stay.
+    problems.push_back("HT after the last column in row " + std::to_string(y_));
+    return;
+  }
+  // To the next stop, or the last column when there is none.
+  do {
+    ++x_;
+  } while (x_ < columns_ && !tabStops_[static_cast<std::size_t>(x_ - 1)]);
+  if (x_ > columns_) x_ = columns_;
+}
 
 VtScreen::Cell VtScreen::erased() const {
   Cell blank;
@@ -63,7 +108,11 @@ void VtScreen::feed(std::string_view bytes) {
       }
       sequence_.push_back(byte);
       if (sequence_.size() == 1) {
-        if (byte != '[') {
+        if (byte == 'H') {  // HTS: a tab stop at the cursor's column
+          tabStops_[static_cast<std::size_t>(x_ - 1)] = true;
+          inEscape_ = false;
+          sequence_.clear();
+        } else if (byte != '[') {
           problems.push_back("unknown escape " + sequence_);
           inEscape_ = false;
           sequence_.clear();
@@ -92,6 +141,10 @@ void VtScreen::feed(std::string_view bytes) {
     }
     if (b == '\n') {
       lineFeed();
+      continue;
+    }
+    if (b == '\t') {
+      tab();
       continue;
     }
     if (b == 0x18) continue;
@@ -218,6 +271,14 @@ void VtScreen::csi(std::string_view params, char final) {
       } else {
         problems.push_back("unexpected erase");
       }
+      break;
+    case 'g':  // TBC: the stop at the cursor's column, or all of them
+      if (n[0] <= 0)
+        tabStops_[static_cast<std::size_t>(x_ - 1)] = false;
+      else if (n[0] == 3)
+        tabStops_.assign(tabStops_.size(), false);
+      else
+        problems.push_back("unexpected tab clear");
       break;
     case 'K':
       if (n[0] <= 0) {

@@ -1,8 +1,9 @@
 // A small model of a VT100/xterm-style terminal, strict about what it is
 // sent: it interprets the sequences the terminal backend uses (cursor
-// moves, SGR colours, scroll region, erase, autowrap mode) and records as
-// a problem anything else, any C0/C1 control that is not one of its own,
-// and any character written where the terminal would wrap or has no cell.
+// moves, SGR colours, scroll region, erase, autowrap mode, tab stops) and
+// records as a problem anything else, any C0/C1 control that is not one of
+// its own, and any character or HT sent where the terminal would wrap or
+// has no cell.
 // Tests feed it the backend's bytes and compare it with the screen model.
 #pragma once
 
@@ -30,6 +31,12 @@ class VtScreen {
   explicit VtScreen(int columns = screenColumns, int rows = screenRows, bool backgroundColourErase = true);
 
   void feed(std::string_view bytes);
+  // The window resized: the cells of the top-left corner stay, new ones
+  // are blank, the cursor is kept inside, the scroll region is the whole
+  // screen again. Tab stops stay where they are, also beyond the width
+  // (as xterm keeps them): a stop cleared in a narrower window is missing
+  // when it widens.
+  void resize(int columns, int rows);
 
   const Cell& cell(int x, int y) const { return cells_[(y - 1) * columns_ + (x - 1)]; }
   int cursorX() const { return x_; }
@@ -37,6 +44,10 @@ class VtScreen {
   bool autowrap() const { return autowrap_; }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
+  // The columns with a tab stop up to the width, in order; at first one
+  // every 8 columns (9, 17, ...).
+  std::vector<int> tabStops() const;
+  static std::vector<int> defaultTabStops(int columns);
 
   // Every difference between the top-left 80 x 25 cells and the model (and
   // of the cursor), as readable lines; empty when they match. A blank cell
@@ -52,6 +63,7 @@ class VtScreen {
  private:
   void put(char32_t ch);
   void lineFeed();
+  void tab();
   void csi(std::string_view params, char final);
   void sgr(std::string_view params);
   void scrollRegionUp();
@@ -60,6 +72,8 @@ class VtScreen {
   int columns_, rows_;
   bool backgroundColourErase_;
   std::vector<Cell> cells_;
+  static constexpr int tabColumns = 512;
+  std::vector<bool> tabStops_;  // [x - 1]: a stop at column x, for any width up to tabColumns
   int x_ = 1, y_ = 1;
   bool pendingWrap_ = false;
   bool autowrap_ = true;

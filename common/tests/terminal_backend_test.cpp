@@ -6,16 +6,20 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/posix/ansi_terminal.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
+#include "common/posix/terminfo.h"
 #include "common/testing/vt_screen.h"
 
 namespace common::posix {
@@ -191,6 +195,124 @@ TEST(AnsiTerminal, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   end.feed(pty.drain());
   EXPECT_EQ(end.cell(1, 1).ch, U'Z');
   EXPECT_EQ(end.cursorY(), 2);
+}
+
+// A list of counts with the stops that suit it (a count's tens digit), as a
+// program lists its results.
+TabStops countStops() {
+  TabStops stops;
+  for (int x = 2; x <= 75; x += 5) stops.set(x);
+  return stops;
+}
+std::vector<int> countStopColumns() {
+  std::vector<int> columns;
+  for (int x = 2; x <= 75; x += 5) columns.push_back(x);
+  return columns;
+}
+void writeCounts(Screen& screen, int seed) {
+  screen.gotoXY(1, 1);
+  for (int i = 0; i < 15 * 10; ++i)
+    for (char c : std::to_string(100 + (i * 37 + seed * 11) % 50) + ", ") screen.write(static_cast<char32_t>(c));
+}
+
+constexpr TerminalCapabilities tabTerminal{.backgroundColourErase = true, .tabStops = true};
+
+// The program's stops only while the terminal is exactly 80 columns wide;
+// its own come back when the window gets wider or too small and at the
+// end, and stay beyond column 80.
+TEST(AnsiTerminal, TabStopsOnlyAtEightyColumnsAndTheTerminalsOwnAfter) {
+  Pty pty;
+  TerminalSession session(pty.slave, pty.slave);
+  AnsiTerminal terminal(pty.slave, session, tabTerminal);
+  Screen screen;
+  VtScreen shown;
+  terminal.attach(screen);
+  terminal.setTabStops(countStops());
+  writeCounts(screen, 1);
+  terminal.present(screen);
+  shown.feed(pty.drain());
+  writeCounts(screen, 2);
+  terminal.present(screen);
+  const std::string page = pty.drain();
+  shown.feed(page);
+  EXPECT_NE(page.find('\t'), std::string::npos) << "the new counts drawn with HT";
+  EXPECT_EQ(shown.differencesFrom(screen), "");
+  EXPECT_EQ(shown.tabStops(), countStopColumns());
+
+  struct Step {
+    int columns, rows;
+    std::vector<int> stops;
+  };
+  const Step steps[] = {
+      {100, 30, VtScreen::defaultTabStops(100)},
+      {80, 25, countStopColumns()},
+      {60, 20, VtScreen::defaultTabStops(60)},
+      {80, 25, countStopColumns()},
+  };
+  for (const Step& step : steps) {
+    pty.resize(step.columns, step.rows);
+    shown.resize(step.columns, step.rows);
+    ::raise(SIGWINCH);
+    terminal.update();
+    shown.feed(pty.drain());
+    EXPECT_EQ(shown.tabStops(), step.stops) << step.columns;
+    if (step.columns >= 80) {
+      EXPECT_EQ(shown.differencesFrom(screen), "") << step.columns;
+    }
+  }
+  terminal.finish(screen);
+  shown.feed(pty.drain());
+  EXPECT_TRUE(shown.problems.empty()) << shown.problems.front();
+  EXPECT_EQ(shown.tabStops(), VtScreen::defaultTabStops(80));
+  shown.resize(200, 25);
+  EXPECT_EQ(shown.tabStops(), VtScreen::defaultTabStops(200)) << "the stops beyond column 80 never touched";
+}
+
+// Ctrl-Z and a signal that ends the program hand the terminal back with
+// its own stops; a resumed program sets its own again.
+TEST(AnsiTerminal, TabStopsComeBackAtCtrlZAndAtASignalThatEndsTheProgram) {
+  Pty pty;
+  Screen screen;
+  writeCounts(screen, 1);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();  // an orphaned process group: Ctrl-Z does not stop it
+    TerminalSession session(pty.slave, pty.slave);
+    AnsiTerminal terminal(pty.slave, session, tabTerminal);
+    terminal.attach(screen);
+    terminal.setTabStops(countStops());
+    terminal.present(screen);
+    ::raise(SIGTSTP);
+    writeCounts(screen, 2);
+    terminal.present(screen);  // resumed: drawn again
+    ::raise(SIGTERM);
+    std::_Exit(0);  // not reached
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  const std::string out = pty.drain();
+  // Each leave begins with CAN; the first one ends with the cursor below
+  // the program's rows, before the drawing after the resume.
+  const std::size_t stop = out.find('\x18');
+  const std::size_t end = out.find('\x18', stop + 1);
+  ASSERT_NE(end, std::string::npos);
+  const std::size_t leaveEnd = out.find("\r\n", out.find("\x1b[?7h", stop));
+  ASSERT_LT(leaveEnd, end);
+  VtScreen shown;
+  shown.feed(out.substr(0, stop));
+  EXPECT_EQ(shown.tabStops(), countStopColumns()) << "set when drawing began";
+  shown.feed(out.substr(stop, leaveEnd + 2 - stop));
+  EXPECT_EQ(shown.tabStops(), VtScreen::defaultTabStops(80)) << "Ctrl-Z";
+  Screen second;
+  writeCounts(second, 1);
+  writeCounts(second, 2);
+  shown.feed(out.substr(leaveEnd + 2, end - leaveEnd - 2));
+  EXPECT_EQ(shown.tabStops(), countStopColumns()) << "resumed";
+  EXPECT_EQ(shown.differencesFrom(second), "");
+  shown.feed(out.substr(end));
+  EXPECT_EQ(shown.tabStops(), VtScreen::defaultTabStops(80)) << "SIGTERM";
+  EXPECT_TRUE(shown.problems.empty()) << shown.problems.front();
 }
 
 // Keys from a pipe, as when standard input is not a terminal.
