@@ -74,21 +74,23 @@ void AnsiTerminal::present(Screen& screen) {
   }
   if (tooSmall_) {
     if (!noticeShown_) {
-      // Ctrl-Z or an ending program must not put its prompt into the notice.
-      leave_.clear();
-      session_.setLeaveSequence("\x1b[0m\x1b[?7h\x1b[H\x1b[2J");
       send(renderer_.tabStopsReset() + ScreenRenderer::sizeNotice(columns_, rows_));
       renderer_.tabStopsWereReset();
       noticeShown_ = true;
+      // Ctrl-Z or an ending program must not put its prompt into the notice.
+      session_.setLeaveSequence("\x1b[0m\x1b[?7h\x1b[H\x1b[2J");
+      leave_.clear();
     }
     renderer_.invalidate();
     screen.markPresented();
     return;
   }
   const std::string& bytes = renderer_.render(screen);
-  // Before the bytes, which may set tab stops.
-  updateLeaveSequence(screen);
+  // The way out resets the tab stops from before the bytes that may set
+  // them until after those that reset them.
+  if (renderer_.ownsTabStops()) updateLeaveSequence(screen);
   if (!bytes.empty()) send(bytes);
+  updateLeaveSequence(screen);
 }
 
 void AnsiTerminal::updateLeaveSequence(const Screen& screen) {
