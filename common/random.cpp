@@ -43,18 +43,6 @@ void Random::randomize() {
   if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_[0] = 1;
 }
 
-std::uint64_t Random::next64() {
-  const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
-  const std::uint64_t t = state_[1] << 17;
-  state_[2] ^= state_[0];
-  state_[3] ^= state_[1];
-  state_[1] ^= state_[2];
-  state_[0] ^= state_[3];
-  state_[2] ^= t;
-  state_[3] = rotl(state_[3], 45);
-  return result;
-}
-
 // Exactly next64() * 2^-64. The bits are converted as a signed number
 // moved down by 2^63 and moved back in the extended real: both steps are
 // exact, and unlike the unsigned conversion they need no branch on the top

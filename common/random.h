@@ -1,6 +1,7 @@
 // The random generator of the programs (xoshiro256**).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "arith.h"
@@ -19,7 +20,19 @@ class Random {
   // Seed one of several streams of a given seed: the same seed and stream
   // give the same sequence on every machine; streams of one seed differ.
   void seed(std::uint64_t value, std::uint64_t stream);
-  std::uint64_t next64();
+  // Defined here, so that a loop of draws keeps the state in registers
+  // instead of calling out for each one.
+  std::uint64_t next64() {
+    const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
+    const std::uint64_t t = state_[1] << 17;
+    state_[2] ^= state_[0];
+    state_[3] ^= state_[1];
+    state_[1] ^= state_[2];
+    state_[0] ^= state_[3];
+    state_[2] ^= t;
+    state_[3] = std::rotl(state_[3], 45);
+    return result;
+  }
   // Uniform real in [0, 1) from 64 random bits, exact in the extended real.
   long double uniformReal();
   // For 0 <= p < 1 the least whole number t with next64() < t exactly when
