@@ -53,6 +53,24 @@ TEST(TextRecord, FinalScreenRightTrimmedWithoutTrailingEmptyRows) {
   EXPECT_EQ(t.record(), "Binomialverteilung\n\n\n         n =    20  äöü\n");
 }
 
+// A row's last character at any column, blocks of cells included, and a
+// character beyond ASCII (two, three and four bytes) anywhere in the row.
+TEST(TextRecord, RowsEndAtTheirLastCharacterWhateverItIs) {
+  for (const int column : {1, 2, 15, 16, 17, 32, 33, 48, 49, 64, 65, 79, 80}) {
+    for (const char32_t last : {U'x', U'\u00E4', U'\u20AC', U'\U0001F600'}) {
+      RecordedConsole t;
+      t.run([&] {
+        t.console.gotoXY(column, 1);
+        t.console.write(Text(1, last));
+        t.console.gotoXY(1, 2);
+        t.console.write(U"a");
+      });
+      EXPECT_EQ(t.record(), std::string(static_cast<std::size_t>(column - 1), ' ') + toUtf8(Text(1, last)) + "\na\n")
+          << column << " " << static_cast<std::uint32_t>(last);
+    }
+  }
+}
+
 TEST(TextRecord, FinalScreenEndsWithTheEmptyRowsAboveTheCursor) {
   // The rows the program left empty for what follows are part of what the
   // screen showed; an empty row under the cursor is not.
