@@ -101,9 +101,11 @@ void Screen::scrollUp() {
 
 void Screen::clearScreen() {
   if (listener_) listener_->screenClearing(rows_);
-  // One row filled, the others copied from it: the copies go in wide stores.
+  // One row filled, the others copied from it in runs that double: a few
+  // long copies rather than one for each row.
   rows_[0].fill(Cell{U' ', attr_});
-  std::fill(rows_.begin() + 1, rows_.end(), rows_[0]);
+  for (std::size_t done = 1; done < rows_.size(); done *= 2)
+    std::copy_n(rows_.begin(), std::min(done, rows_.size() - done), rows_.begin() + static_cast<std::ptrdiff_t>(done));
   withText_.reset();
   unscanned_.reset();
   dirty_.set();
