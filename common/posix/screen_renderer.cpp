@@ -19,6 +19,14 @@ void appendNumber(std::string& out, int n) {
   while (count > 0) out.push_back(digits[--count]);
 }
 
+// A cursor move by `count` columns: CUF ('C') or CUB ('D'), the count left
+// out when it is 1.
+void appendColumnMove(std::string& out, int count, char direction) {
+  out += "\x1b[";
+  if (count > 1) appendNumber(out, count);
+  out += direction;
+}
+
 void appendCup(std::string& out, int x, int y) {
   out += "\x1b[";
   if (x == 1 && y == 1) {
@@ -83,13 +91,9 @@ ScreenRenderer::RowMove ScreenRenderer::moveWithoutTabs(int from, int x, int y, 
   if (x == 1) {
     bytes = "\r";
   } else if (x > from) {
-    bytes = "\x1b[";
-    if (x - from > 1) appendNumber(bytes, x - from);
-    bytes += 'C';
+    appendColumnMove(bytes, x - from, 'C');
   } else {
-    bytes = "\x1b[";
-    if (from - x > 1) appendNumber(bytes, from - x);
-    bytes += 'D';
+    appendColumnMove(bytes, from - x, 'D');
   }
   if (x != 1) {
     std::string absolute = "\x1b[";
@@ -170,9 +174,7 @@ void ScreenRenderer::setTabStopsOnTerminal() {
   for (int stop = 1; stop <= screenColumns; ++stop) {
     if (!wantedTabs_.has(stop)) continue;
     if (stop > x) {
-      out_ += "\x1b[";
-      if (stop - x > 1) appendNumber(out_, stop - x);
-      out_ += 'C';
+      appendColumnMove(out_, stop - x, 'C');
       x = stop;
     }
     out_ += "\x1bH";
