@@ -1,8 +1,8 @@
 // Charts of a discrete distribution: bars over consecutive whole numbers x,
 // optionally a cumulative step line against a second axis, points of a
 // theoretical distribution joined by a thin line, a marked position on the
-// x axis and a level on the second axis. One drawing code serves SVG, PDF
-// and PNG files (through Cairo); a text chart with block characters serves
+// x axis and a level on the second axis. One layout (chart_layout.h)
+// serves SVG, PDF and PNG files; a text chart with block characters serves
 // terminals.
 #pragma once
 
@@ -47,8 +47,9 @@ std::optional<ChartFormat> chartFormatFor(const std::string& path);
 // Writes the chart to `path` in `format`. The file appears only when it is
 // complete: it is written under a temporary name in the same folder and
 // renamed at the end. Returns 0, or the operating system's error number (EIO
-// when the drawing library fails without one).
-int writeChartFile(const ChartData& data, const std::string& path, ChartFormat format);
+// when the drawing library fails without one). Where the reason is not the
+// file's (no drawing module), `reason` gets a German line naming it.
+int writeChartFile(const ChartData& data, const std::string& path, ChartFormat format, std::string* reason = nullptr);
 
 // The chart in 80 columns of text with Unicode block characters.
 std::string textChart(const ChartData& data);

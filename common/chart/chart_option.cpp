@@ -45,10 +45,12 @@ void writeChart(const ChartRequest& request, const ChartData& data, common::Byte
     out.write(textChart(data));
     return;
   }
-  if (const int error = writeChartFile(data, request.path, request.format))
+  std::string reason;
+  if (const int error = writeChartFile(data, request.path, request.format, &reason))
     throw common::RuntimeError(
         error, common::ErrorPlace::chartFile,
-        "Die Grafik kann nicht geschrieben werden: " + request.path + ": " + std::strerror(error));
+        reason.empty() ? "Die Grafik kann nicht geschrieben werden: " + request.path + ": " + std::strerror(error)
+                       : reason);
 }
 
 }  // namespace chart

@@ -1,10 +1,10 @@
-// Builds without the drawing library write no chart files.
+// Builds without the drawing module render no PDF or PNG.
 #include <cerrno>
 
-#include "common/chart/chart.h"
+#include "common/chart/chart_render.h"
 
 namespace chart {
 
-int writeChartFile(const ChartData&, const std::string&, ChartFormat) { return ENOTSUP; }
+int renderChart(const Scene&, ChartFormat, std::string&, std::string&) { return ENOTSUP; }
 
 }  // namespace chart
