@@ -44,11 +44,15 @@ enum class ChartFormat { svg, pdf, png };
 // The format a file name asks for by its ending (case-insensitive).
 std::optional<ChartFormat> chartFormatFor(const std::string& path);
 
-// Writes the chart to `path` in `format`. The file appears only when it is
-// complete: it is written under a temporary name in the same folder and
-// renamed at the end. Returns 0, or the operating system's error number (EIO
-// when the drawing library fails without one). Where the reason is not the
-// file's (no drawing module), `reason` gets a German line naming it.
+// Writes the chart to `path` in `format`, where a plain write would write:
+// an existing file keeps its mode and other names, a symbolic link's target
+// is written, and a name that is no regular file is refused (EINVAL). A new
+// file appears only when it is complete: it is written under a temporary
+// name in the same folder and renamed at the end, with the signals that end
+// a program held meanwhile. Returns 0, or the operating system's error
+// number (EIO when the drawing library fails without one). Where the reason
+// is not the system's (no drawing module, no regular file), `reason` gets a
+// German line naming it.
 int writeChartFile(const ChartData& data, const std::string& path, ChartFormat format, std::string* reason = nullptr);
 
 // The chart in 80 columns of text with Unicode block characters.

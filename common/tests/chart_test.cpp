@@ -109,6 +109,118 @@ TEST(ChartFile, FailureLeavesNoFile) {
   }
 }
 
+// Runs `check` in a child process of an ordinary user (nobody, when the
+// tests run as root, for whom no file is read-only) with its own umask;
+// returns whether every expectation held there.
+template <typename Check>
+bool asOrdinaryUser(Check check) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
+    ::umask(022);
+    check();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+fs::perms permsOf(const fs::path& file) { return fs::symlink_status(file).permissions() & fs::perms::mask; }
+
+// What a chart writes over, as a plain write would: refused where that is
+// refused, the file's mode, links and other names kept, and no name that
+// is no regular file replaced.
+TEST(ChartFile, WritesWhereAPlainWriteWouldAndNoMore) {
+  ScratchDir dir;
+  fs::permissions(dir.path, fs::perms::all);
+  const auto data = sampleChart(5);
+  const auto svg = chart::ChartFormat::svg;
+  const auto check = [&] {
+    const fs::path d = dir.path;
+    const auto plain = [&](const char* name, const char* text, fs::perms mode) {
+      std::ofstream(d / name) << text;
+      fs::permissions(d / name, mode);
+    };
+    const auto isChart = [](const fs::path& file) {
+      return common::testing::readWholeFile(file).rfind("<?xml", 0) == 0;
+    };
+    using P = fs::perms;
+    plain("readonly.svg", "old", P::owner_read | P::group_read | P::others_read);
+    plain("private.svg", "old", P::owner_read | P::owner_write);
+    plain("target.svg", "old", P::owner_read | P::owner_write | P::group_read);
+    fs::create_symlink("target.svg", d / "link.svg");
+    fs::create_symlink("readonly.svg", d / "link-to-readonly.svg");
+    fs::create_symlink("sub/new.svg", d / "dangling.svg");
+    fs::create_directory(d / "sub");
+    plain("first.svg", "old", P::owner_read | P::owner_write | P::group_read | P::others_read);
+    fs::create_hard_link(d / "first.svg", d / "second.svg");
+    ASSERT_EQ(::mkfifo((d / "fifo.svg").c_str(), 0644), 0);
+    fs::create_directory(d / "folder.svg");
+    const std::string longest = std::string(251, 'l') + ".svg";  // 255 characters
+    const std::string tooLong = std::string(252, 'l') + ".svg";  // 256 characters
+
+    const struct {
+      std::string name;
+      int error;
+    } cases[] = {
+        {"readonly.svg", EACCES}, {"link-to-readonly.svg", EACCES},
+        {"fifo.svg", EINVAL},     {"folder.svg", EISDIR},
+        {"/dev/null", EINVAL},    {"private.svg", 0},
+        {"link.svg", 0},          {"dangling.svg", 0},
+        {"first.svg", 0},         {longest, 0},
+        {tooLong, ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+      const fs::path file = c.name.front() == '/' ? fs::path(c.name) : d / c.name;
+      EXPECT_EQ(chart::writeChartFile(data, file, svg), c.error) << c.name;
+    }
+
+    EXPECT_EQ(common::testing::readWholeFile(d / "readonly.svg"), "old");
+    EXPECT_EQ(permsOf(d / "readonly.svg"), P::owner_read | P::group_read | P::others_read);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(d / "fifo.svg")));
+    EXPECT_TRUE(isChart(d / "private.svg"));
+    EXPECT_EQ(permsOf(d / "private.svg"), P::owner_read | P::owner_write);
+    EXPECT_TRUE(fs::is_symlink(d / "link.svg"));
+    EXPECT_TRUE(isChart(d / "target.svg"));
+    EXPECT_EQ(permsOf(d / "target.svg"), P::owner_read | P::owner_write | P::group_read);
+    EXPECT_TRUE(fs::is_symlink(d / "dangling.svg"));
+    EXPECT_TRUE(isChart(d / "sub" / "new.svg"));
+    EXPECT_EQ(permsOf(d / "sub" / "new.svg"), P::owner_read | P::owner_write | P::group_read | P::others_read);
+    EXPECT_TRUE(isChart(d / "second.svg")) << "the other name of the file sees the chart";
+    EXPECT_EQ(fs::hard_link_count(d / "first.svg"), 2u);
+    EXPECT_TRUE(isChart(d / longest));
+    for (const auto& entry : fs::recursive_directory_iterator(d))
+      EXPECT_EQ(entry.path().filename().string().find(".XXXXXX"), std::string::npos) << entry.path();
+    const auto names = std::distance(fs::directory_iterator(d), {});
+    EXPECT_EQ(names, 12) << "no temporary file left";
+  };
+  EXPECT_TRUE(asOrdinaryUser(check));
+}
+
+// A program stopped by a signal while it writes a chart leaves no
+// temporary file: the chart is written over and over and stopped at many
+// moments.
+TEST(ChartFile, SignalLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  const auto data = sampleChart(4000);
+  for (int run = 0; run < 30; ++run) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) chart::writeChartFile(data, dir.path / "c.svg", chart::ChartFormat::svg);
+    }
+    ::usleep(static_cast<useconds_t>(3000 + run * 700));
+    ::kill(child, run % 3 == 0 ? SIGINT : run % 3 == 1 ? SIGHUP : SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    for (const auto& entry : fs::directory_iterator(dir.path))
+      EXPECT_EQ(entry.path().filename(), "c.svg") << "run " << run;
+  }
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
   std::istringstream lines(text);
   std::vector<std::string> result;
