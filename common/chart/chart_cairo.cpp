@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "common/chart/chart_png.h"
 #include "common/chart/chart_scene.h"
 
 namespace {
@@ -140,7 +141,10 @@ int render(const StatsChartScene& scene, int format, Sink& sink) {
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (format == STATS_CHART_PNG) {
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, writeToSink, &sink);
+    // Cairo's own PNG writer leaves the filter and compression to libpng's
+    // defaults, whose choice of filter per row took most of a chart's
+    // time: the file is written by chart_png.cpp instead.
+    if (status == CAIRO_STATUS_SUCCESS) sink.error = writePng(surface, sink.write, sink.closure);
   } else {
     cairo_surface_finish(surface);
   }
