@@ -18,9 +18,11 @@ std::string trimmed(common::TextView text) {
   return s;
 }
 
-std::string fixed(long double value, int decimals) {
+// The extended real of either build, or a double.
+template <typename Real>
+std::string fixed(Real value, int decimals) {
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
+  std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, static_cast<long double>(value));
   return buffer;
 }
 
@@ -79,7 +81,7 @@ chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::
   constexpr const char* none = "–";
   data.subtitle.push_back("Stichproben: Mittelwert " + (samples > 0 ? fixed(mean, 2) : none) + ", Standardabweichung " +
                           (samples > 1 ? fixed(deviation, 2) : none) + "    Modell: n·p = " + fixed(n * p, 2) +
-                          ", √(n·p·q) = " + fixed(std::sqrt(n * p * (1 - p)), 2));
+                          ", √(n·p·q) = " + fixed(common::squareRoot(n * p * (1 - p)), 2));
   data.xLabel = "Anzahl der Erfolge k";
   data.yLabel = "relative Häufigkeit";
   data.barLegend = "relative Häufigkeit in den Stichproben";

@@ -11,6 +11,7 @@
 
 #include "common/chart/chart.h"
 #include "common/chart/chart_render.h"
+#include "common/chart/chart_svg.h"
 
 namespace chart {
 namespace {
@@ -119,9 +120,14 @@ int writeFile(std::string path, const std::string& bytes) {
     if (status.st_nlink > 1 || status.st_uid != ::geteuid()) return writeInPlace(path, bytes);
     mode = status.st_mode & 07777;
   } else {
+#ifdef __EMSCRIPTEN__
+    // The web edition's file system has no users, and its umask reads 0777.
+    mode = 0644;
+#else
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
+#endif
   }
 
   HeldSignals held;
@@ -151,7 +157,13 @@ int writeChartFile(const ChartData& data, const std::string& path, ChartFormat f
   std::string bytes, why;
   int error = 0;
   try {
-    error = renderChart(layOutChart(data), format, bytes, why);
+    const Scene scene = layOutChart(data);
+    // SVG is written as text here in every build, its labels real text
+    // elements; PDF and PNG come from the drawing module.
+    if (format == ChartFormat::svg)
+      bytes = svgText(scene);
+    else
+      error = renderChart(scene, format, bytes, why);
   } catch (const std::bad_alloc&) {
     error = ENOMEM;
   }

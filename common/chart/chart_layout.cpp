@@ -275,20 +275,28 @@ class Layout {
   // The polygon of the points from `first` on, which lies within the given
   // box, filled and outlined in the style of normal or highlighted bars;
   // highlighted ones are hatched inside, between the fill and the outline.
+  // A bar too low to show a fill (a fiftieth of a pixel) gets its outline
+  // alone.
   void styled(std::size_t first, bool highlighted, double left, double top, double right, double bottom) {
-    StatsChartItem& fill = scene_.shape(STATS_CHART_POLYGON, first);
-    fillOf(fill, highlighted ? highlightFill : barFill);
-    const std::size_t count = fill.count;
-    if (highlighted) {
-      const std::size_t lines = scene_.pointCount();
-      for (double x = left - (bottom - top); x < right; x += 5) {
-        scene_.point(x, bottom);
-        scene_.point(x + (bottom - top), top);
+    const std::size_t count = scene_.pointCount() - first;
+    double highest = bottom, lowest = top;
+    for (std::size_t i = first; i < first + count; ++i) {
+      highest = std::min(highest, scene_.points()[2 * i + 1]);
+      lowest = std::max(lowest, scene_.points()[2 * i + 1]);
+    }
+    if (lowest - highest >= 0.01) {
+      fillOf(scene_.shape(STATS_CHART_POLYGON, first), highlighted ? highlightFill : barFill);
+      if (highlighted) {
+        const std::size_t lines = scene_.pointCount();
+        for (double x = left - (bottom - top); x < right; x += 5) {
+          scene_.point(x, bottom);
+          scene_.point(x + (bottom - top), top);
+        }
+        StatsChartItem& hatch = scene_.shape(STATS_CHART_SEGMENTS, lines);
+        strokeOf(hatch, hatchColour, 0.8);
+        hatch.clipFirst = first;
+        hatch.clipCount = count;
       }
-      StatsChartItem& hatch = scene_.shape(STATS_CHART_SEGMENTS, lines);
-      strokeOf(hatch, hatchColour, 0.8);
-      hatch.clipFirst = first;
-      hatch.clipCount = count;
     }
     // The outline of the same points.
     StatsChartItem& edge = scene_.shape(STATS_CHART_POLYGON, first);
