@@ -53,6 +53,18 @@ TEST(Chart, BarsOfN20StandWhereTheProbabilitiesPutThem) {
   EXPECT_NEAR(heights[9], heights[11], 2);  // B(20,0.5;9) = B(20,0.5;11)
 }
 
+// The drawn chart in German print: decimal commas in the title and the
+// axis labels.
+TEST(Chart, DrawnChartHasDecimalCommas) {
+  common::testing::ScratchFolder folder;
+  const std::string file = folder.file("n20.svg");
+  ASSERT_EQ(runCommandLine<Binomtab>(commandLineDefinition, {"--grafik", file.c_str(), "20", "0.5"}).code, 0);
+  const std::string svg = common::testing::readWholeFile(file);
+  for (const char* text : {">Binomialverteilung für n = 20 und p = 0,5000<", ">0,05<", ">0,10<", ">0,8<"})
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  EXPECT_EQ(svg.find(">0.05<"), std::string::npos);
+}
+
 TEST(Chart, TextChartOfN20ReplacesTheTable) {
   const auto result = runCommandLine<Binomtab>(commandLineDefinition, {"--grafik", "-", "20", "0.5"});
   EXPECT_EQ(result.code, 0);

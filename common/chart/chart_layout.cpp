@@ -159,7 +159,7 @@ class Layout {
   void text(const std::string& text, double x, double y, double size, StatsChartAnchor anchor, bool bold = false,
             double angle = 0) {
     if (text.empty()) return;
-    StatsChartItem& item = scene_.text(text, x, y, size, anchor);
+    StatsChartItem& item = scene_.text(germanTypography(text), x, y, size, anchor);
     item.fill = textColour;
     item.bold = bold;
     item.angle = angle;
@@ -361,7 +361,7 @@ class Layout {
     if (entries.empty()) return;
 
     constexpr double swatch = 22, gap = 6, spacing = 20;
-    const auto width = [](const std::string& s) { return textAdvance(s, legendSize, false); };
+    const auto width = [](const std::string& s) { return textAdvance(germanTypography(s), legendSize, false); };
     double total = 0;
     for (const auto& e : entries) total += swatch + gap + width(e.text) + spacing;
     total -= spacing;

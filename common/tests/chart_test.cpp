@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/chart/chart_layout.h"
 #include "common/testing/test_console.h"
 
 namespace {
@@ -219,6 +220,44 @@ TEST(ChartFile, SignalLeavesNoTemporaryFile) {
     for (const auto& entry : fs::directory_iterator(dir.path))
       EXPECT_EQ(entry.path().filename(), "c.svg") << "run " << run;
   }
+}
+
+// The drawn chart's labels in German print: a decimal comma between
+// digits only, ≤ and ≥, and „ “ around a quoted word.
+TEST(ChartTypography, GermanNumbersComparisonsAndQuotes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"p = 0.5000", "p = 0,5000"},
+      {"0.05", "0,05"},
+      {"Mittelwert 124.97, Standardabweichung 7.93", "Mittelwert 124,97, Standardabweichung 7,93"},
+      {"P(X <= x) <= 0.05", "P(X ≤ x) ≤ 0,05"},
+      {"X >= 15", "X ≥ 15"},
+      {"H1: p > 0.5", "H1: p > 0,5"},
+      {"und \"wahres\" p = 0.3", "und „wahres“ p = 0,3"},
+      {"\"a\" (\"b\")", "„a“ („b“)"},
+      {"Ende.", "Ende."},
+      {"n·p = 10. Weiter", "n·p = 10. Weiter"},
+      {".5 und 5.", ".5 und 5."},
+      {"", ""},
+  };
+  for (const auto& [text, german] : cases) EXPECT_EQ(chart::germanTypography(text), german) << text;
+}
+
+// Every text of the drawn chart is set that way, the tick labels too; the
+// text chart keeps its points.
+TEST(ChartTypography, DrawnChartHasDecimalCommasTextChartKeepsPoints) {
+  chart::ChartData data = sampleChart(21);
+  data.title = "p = 0.25";
+  bool tickWithComma = false;
+  const chart::Scene scene = chart::layOutChart(data);
+  for (const auto& item : scene.items()) {
+    if (item.kind != STATS_CHART_TEXT) continue;
+    const std::string text(scene.textOf(item));
+    EXPECT_EQ(text.find('.'), std::string::npos) << text;
+    tickWithComma |= text == "0,04" || text == "0,02";
+  }
+  EXPECT_TRUE(tickWithComma);
+  const std::string textChart = chart::textChart(data);
+  EXPECT_NE(textChart.find("p = 0.25"), std::string::npos) << textChart;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
