@@ -1,8 +1,9 @@
 // The Cairo back end, a module of its own (chart-cairo.so) that the
 // programs load only when they draw a PDF or PNG chart, so that a run
 // without one does not load the drawing library. It paints a scene laid out
-// by the program (chart_scene.h): SVG and PDF in points, PNG at twice the
-// size.
+// by the program (chart_scene.h): PDF in points, PNG at twice the size,
+// and SVG in points, which the programs write as text themselves and the
+// tests compare with this drawing.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
