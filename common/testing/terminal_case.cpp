@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "common/testing/stub_lp.h"
 #include "common/testing/test_console.h"
@@ -68,6 +70,7 @@ char processState(pid_t pid) {
 int signalNumber(const std::string& name) {
   if (name == "TERM") return SIGTERM;
   if (name == "HUP") return SIGHUP;
+  if (name == "QUIT") return SIGQUIT;
   if (name == "INT") return SIGINT;
   if (name == "CONT") return SIGCONT;
   return 0;
@@ -190,6 +193,19 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       const pid_t pid = tmux->programPid();
       auto state = [&] { return processState(pid); };
       EXPECT_TRUE(tmux->waitUntil([&] { return state() == 'T'; })) << "state " << state();
+    } else if (command == "idle") {
+      // Asleep in a poll, twice 50 ms apart: it waits for a key.
+      const pid_t pid = tmux->programPid();
+      auto polling = [&] {
+        return processState(pid) == 'S' &&
+               readWholeFile("/proc/" + std::to_string(pid) + "/wchan").find("poll") != std::string::npos;
+      };
+      EXPECT_TRUE(tmux->waitUntil([&] {
+        if (!polling()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return polling();
+      })) << "state "
+          << processState(pid);
     } else if (command == "clear-terminal") {
       // Wipe what the terminal shows, so that only a redraw brings it back.
       tmux->tmux({"send-keys", "-R", "-t", "main"});
