@@ -149,6 +149,9 @@ int SystemConsole::complete(int code) {
       if (code == 0) code = error;
     }
   }
+  // The record is complete: a failure that only the close of standard
+  // output reports is a failed write too.
+  if (p.record) code = posix::closeStandardOutput(code);
   // A run ended by a signal ends the process by it, now that the print job
   // and the record are complete.
   p.session.endIfSignalled();

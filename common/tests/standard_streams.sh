@@ -4,12 +4,16 @@
 # each row runs one shell command (bounded by a timeout) and checks its exit
 # code, a text its standard output must hold, and its standard error
 # (exactly, "" for none).
-# Usage: standard_streams.sh output|descriptors|keys STICHSIM BINOMTAB HEILTEST
+# Usage: standard_streams.sh output|descriptors|keys STICHSIM BINOMTAB HEILTEST CLOSE_FAILS
+# (CLOSE_FAILS: a library for LD_PRELOAD whose close of standard output fails)
 concern=$1
 stichsim=$2
 binomtab=$3
 heiltest=$4
-export stichsim binomtab heiltest
+closefails=$5
+# The sanitizers' runtime need not come first for that library.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+export stichsim binomtab heiltest closefails ASAN_OPTIONS
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -68,6 +72,14 @@ output)
   row help-full-device 28 "" "$full" "\"\$heiltest\" --help >/dev/full"
   row stichsim-full-device 28 "" "$full" "printf 'a\nb\nc\n10\n0.5\n30\nB\n' | \"\$stichsim\" >/dev/full"
   row record-written 0 "17      0.0011      0.9998" "" "printf '$road20' | \"\$binomtab\""
+  # A failure that only the close of standard output reports (a network
+  # file system) is no normal end: in the dialog, on the command line and
+  # with the answer to --version.
+  late='Die Ausgabe ließ sich nicht schreiben: Input/output error.'
+  row close-fails-dialog 5 "" "$late" \
+    "printf '$road20' | LD_PRELOAD=\"\$closefails\" \"\$binomtab\" >\"$dir/record\""
+  row close-fails-command-line 5 "" "$late" "LD_PRELOAD=\"\$closefails\" \"\$heiltest\" 10 12 8 0.05 >\"$dir/lines\""
+  row close-fails-version 5 "" "$late" "LD_PRELOAD=\"\$closefails\" \"\$stichsim\" --version >\"$dir/version\""
   ;;
 descriptors)
   # A closed descriptor is held on /dev/null: a closed standard input ends
