@@ -19,6 +19,7 @@
 
 #include "common/errors.h"
 #include "common/posix/terminal_session.h"
+#include "common/visible_text.h"
 
 extern char** environ;
 
@@ -391,6 +392,9 @@ std::string SpoolerJob::messages() const {
   const ssize_t n = ::pread(messages_, text.data(), text.size(), 0);
   text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  // lp's words may quote what it was given from outside (a destination
+  // named in LPDEST): nothing of them may act on the terminal.
+  text = visibleText(text, true);
   std::size_t end = 0;
   for (std::size_t lines = 0; end != std::string::npos && lines < messageLines; ++lines) {
     end = text.find('\n', end);
