@@ -378,9 +378,14 @@ bool SpoolerJob::waitForEnd(std::chrono::milliseconds bound) {
 void SpoolerJob::stopLp() {
   if (input_ >= 0) endInput();
   if (pid_ <= 0) return;
-  ::kill(-pid_, SIGTERM);
+  // Its process group, and lp itself should it have left that group.
+  const auto stop = [this](int number) {
+    ::kill(-pid_, number);
+    ::kill(pid_, number);
+  };
+  stop(SIGTERM);
   if (!waitForEnd(stopGrace)) {
-    ::kill(-pid_, SIGKILL);
+    stop(SIGKILL);
     waitForEnd(stopGrace);
   }
   pid_ = -1;
