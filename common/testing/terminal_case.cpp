@@ -67,6 +67,17 @@ char processState(pid_t pid) {
   return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
+// The bytes the process has read so far (rchar), or -1.
+long long bytesRead(pid_t pid) {
+  std::istringstream io(readWholeFile("/proc/" + std::to_string(pid) + "/io"));
+  for (std::string key; io >> key;) {
+    long long value = 0;
+    io >> value;
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
 int signalNumber(const std::string& name) {
   if (name == "TERM") return SIGTERM;
   if (name == "HUP") return SIGHUP;
@@ -113,6 +124,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
   TmuxSession::Options options;
   std::unique_ptr<StubLp> spooler;
   std::unique_ptr<TmuxSession> tmux;
+  long long readBeforeTyping = -1;  // by the program, when the last keys were typed
   for (const auto& [lineNumber, line] : lines) {
     SCOPED_TRACE(c.path + ":" + std::to_string(lineNumber) + ": " + line);
     if (line.empty() || line[0] == '#') continue;
@@ -141,6 +153,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
     } else if (!tmux) {
       FAIL() << "command before start";
     } else if (command == "type") {
+      readBeforeTyping = tmux->programPid() > 0 ? bytesRead(tmux->programPid()) : -1;
       typeKeys(*tmux, rest);
     } else if (command == "paste") {
       tmux->sendText(unescape(rest));
@@ -194,10 +207,11 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       auto state = [&] { return processState(pid); };
       EXPECT_TRUE(tmux->waitUntil([&] { return state() == 'T'; })) << "state " << state();
     } else if (command == "idle") {
-      // Asleep in a poll, twice 50 ms apart: it waits for a key.
+      // It has read what was typed last and sleeps in a poll, twice 50 ms
+      // apart: it waits for the next key.
       const pid_t pid = tmux->programPid();
       auto polling = [&] {
-        return processState(pid) == 'S' &&
+        return bytesRead(pid) > readBeforeTyping && processState(pid) == 'S' &&
                readWholeFile("/proc/" + std::to_string(pid) + "/wchan").find("poll") != std::string::npos;
       };
       EXPECT_TRUE(tmux->waitUntil([&] {

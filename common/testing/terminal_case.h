@@ -24,7 +24,7 @@
 //   signal TERM|HUP|QUIT|CONT   send a signal to the program (CONT resumes it after C-z, as fg does)
 //   resize 80 25                 resize the terminal while the program runs
 //   stopped                      the program is stopped (C-z)
-//   idle                         the program waits for a key (asleep in a poll)
+//   idle                         the program has read the keys typed last and waits for more (asleep in a poll)
 //   clear-terminal               wipe the terminal, so that only a redraw brings the screen back
 //   exit CODE                    wait for the end: exit code CODE
 //   stty-restored                the program ends; the terminal modes are those before its start
