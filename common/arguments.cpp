@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/visible_text.h"
+
 #ifndef STATS_VERSION
 #define STATS_VERSION "0"
 #endif
@@ -158,10 +160,10 @@ struct ArgumentParser {
       case OptionDefinition::Kind::unsigned64:
         if (isUnsigned64(value)) return true;
         return refuse("--" + std::string(o.name) + " braucht eine ganze Zahl von 0 bis 18446744073709551615, nicht \"" +
-                      std::string(value) + "\"");
+                      visibleText(value) + "\"");
       case OptionDefinition::Kind::choice:
         if (value.empty() || std::find(o.choices.begin(), o.choices.end(), value) != o.choices.end()) return true;
-        return refuse("unbekannter Wert \"" + std::string(value) + "\" für --" + std::string(o.name));
+        return refuse("unbekannter Wert \"" + visibleText(value) + "\" für --" + std::string(o.name));
     }
     return false;
   }
@@ -172,13 +174,13 @@ struct ArgumentParser {
     const std::string_view body = arg.substr(2);
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    if (name == "help" || name == "version") return refuse(std::string(arg) + " steht allein");
+    if (name == "help" || name == "version") return refuse(visibleText(arg) + " steht allein");
     const OptionDefinition* o = find(name);
-    if (!o) return refuse("unbekannte Option \"" + std::string(arg) + "\"");
+    if (!o) return refuse("unbekannte Option \"" + visibleText(arg) + "\"");
     std::string_view value;
     if (equals != std::string_view::npos) {
       if (o->value == OptionDefinition::Value::none)
-        return refuse("--" + std::string(name) + " nimmt keinen Wert, nicht \"" + std::string(arg) + "\"");
+        return refuse("--" + std::string(name) + " nimmt keinen Wert, nicht \"" + visibleText(arg) + "\"");
       value = body.substr(equals + 1);
       if (o->value == OptionDefinition::Value::optional && value.empty())
         return refuse("unbekannter Wert \"\" für --" + std::string(name));
@@ -202,12 +204,12 @@ struct ArgumentParser {
       } else if (arg.starts_with("--")) {
         if (!longOption(argc, argv, i)) return false;
       } else {
-        return refuse("unbekannte Option \"" + std::string(arg) + "\"");
+        return refuse("unbekannte Option \"" + visibleText(arg) + "\"");
       }
     }
     const std::size_t count = arguments.operands_.size();
     if (definition.operands.empty() && count > 0)
-      return refuse("unbekanntes Argument \"" + std::string(arguments.operands_.front()) + "\"");
+      return refuse("unbekanntes Argument \"" + visibleText(arguments.operands_.front()) + "\"");
     if (count != 0 && count != definition.operands.size()) {
       err << usageLine(definition);
       return false;
@@ -230,7 +232,7 @@ ParsedArguments parseArguments(int argc, const char* const* argv, const CommandL
     const bool help = first == "--help" || first == "-h";
     if (help || first == "--version") {
       if (argc > 2) {
-        err << definition.program << ": " << first << " steht allein, nicht mit \"" << argv[2] << "\"\n";
+        err << definition.program << ": " << first << " steht allein, nicht mit \"" << visibleText(argv[2]) << "\"\n";
         result.exitCode = 2;
         return result;
       }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/number_syntax.h"
+#include "common/visible_text.h"
 
 namespace common {
 namespace {
@@ -142,7 +143,7 @@ std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments) {
 
 int refuseOperand(TextWriter& err, std::string_view program, std::string_view operand, std::string_view allowed,
                   std::string_view given) {
-  err << program << ": " << operand << " muß " << allowed << " sein, nicht \"" << given << "\".\n";
+  err << program << ": " << operand << " muß " << allowed << " sein, nicht \"" << visibleText(given) << "\".\n";
   return 2;
 }
 

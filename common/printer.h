@@ -7,9 +7,10 @@
 
 namespace common {
 
-// One job. A device may gather what is written and send it later; it sends
-// everything before the program waits for a key (flush) and when the job
-// is handed over (close). Each of these raises the runtime error stop (160,
+// One job. A device may gather what is written and send it later: before
+// the program waits for a key (flush), or all of it only when the job is
+// handed over (close), as the spooler does, so that nothing of the device
+// waits through the pauses. Each of these raises the runtime error stop (160,
 // with the device's reason) when the device fails, and returns false when a
 // Ctrl-Break ended a wait for the device. A job destroyed without close
 // leaves what was written to the device as the job, without waiting.

@@ -80,13 +80,18 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
   WebConsole::programEnded(code);
   return code;
 #else
-  if (parsed.exitCode) return writeArgumentAnswer(answer.text(), *parsed.exitCode);
+  // Standard output is closed and checked at every end.
+  if (parsed.exitCode) return posix::closeStandardOutput(writeArgumentAnswer(answer.text(), *parsed.exitCode));
   const Arguments& arguments = parsed.arguments;
   if (arguments.commandLineMode()) {
-    posix::FileSink out(STDOUT_FILENO);
-    CommandLineConsole commandLine(out, err, csvDialect(arguments), !chart::chartReplacesOutput(arguments));
-    Program program(commandLine.console());
-    return program.runCommandLine(arguments, commandLine, err);
+    int code = 0;
+    {
+      posix::FileSink out(STDOUT_FILENO);
+      CommandLineConsole commandLine(out, err, csvDialect(arguments), !chart::chartReplacesOutput(arguments));
+      Program program(commandLine.console());
+      code = program.runCommandLine(arguments, commandLine, err);
+    }
+    return posix::closeStandardOutput(code);
   }
   SystemConsole system;
   Program program(system.console());

@@ -88,6 +88,10 @@ struct SystemConsole::Parts {
       : keys(STDIN_FILENO,
              session.inputIsTerminal() ? posix::KeyDecoder::LineEnds::terminal : posix::KeyDecoder::LineEnds::stream,
              session) {
+    // A SIGTERM, SIGHUP or SIGQUIT ends the run as Ctrl-C does, so that the
+    // print job and the record keep what was written (complete ends the
+    // process by the signal afterwards).
+    session.endSignalsInOrder();
     if (session.outputIsTerminal()) {
       ansi = std::make_unique<posix::AnsiTerminal>(display.fd, session);
       keys.setDisplay(ansi.get());
@@ -136,13 +140,22 @@ Console& SystemConsole::console() { return *parts_->console; }
 
 int SystemConsole::complete(int code) {
   Parts& p = *parts_;
-  if (!p.heldRecord) return code;
-  p.session.restore();
-  const int error = p.record->writeHeld();
-  if (error == 0) return code;
-  if (const std::string reason = posix::outputFailure(error); !reason.empty())
-    posix::writeAll(STDERR_FILENO, reason + "\n");
-  return code != 0 ? code : error;
+  if (p.heldRecord) {
+    p.session.restore();
+    const int error = p.record->writeHeld();
+    if (error != 0) {
+      if (const std::string reason = posix::outputFailure(error); !reason.empty())
+        posix::writeAll(STDERR_FILENO, reason + "\n");
+      if (code == 0) code = error;
+    }
+  }
+  // The record is complete: a failure that only the close of standard
+  // output reports is a failed write too.
+  if (p.record) code = posix::closeStandardOutput(code);
+  // A run ended by a signal ends the process by it, now that the print job
+  // and the record are complete.
+  p.session.endIfSignalled();
+  return code;
 }
 
 int writeArgumentAnswer(std::string_view answer, int code) {

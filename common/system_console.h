@@ -25,6 +25,8 @@ class SystemConsole {
   // what was held for the end (the record of a run recorded through a pipe
   // while it was drawn on the terminal). Returns the exit code, or the
   // operating system's error number when that record could not be written.
+  // After a SIGTERM, SIGHUP or SIGQUIT it ends the process by that signal
+  // instead of returning.
   int complete(int code);
 
  private:

@@ -12,6 +12,7 @@
 #include "common/chart/chart.h"
 #include "common/chart/chart_render.h"
 #include "common/chart/chart_svg.h"
+#include "common/visible_text.h"
 
 namespace chart {
 namespace {
@@ -169,7 +170,8 @@ int writeChartFile(const ChartData& data, const std::string& path, ChartFormat f
   }
   if (error == 0) {
     error = writeFile(path, bytes);
-    if (error == EINVAL) why = "Die Grafik kann nicht geschrieben werden: " + path + " ist keine gewöhnliche Datei";
+    if (error == EINVAL)
+      why = "Die Grafik kann nicht geschrieben werden: " + common::visibleText(path) + " ist keine gewöhnliche Datei";
   }
   if (reason) *reason = why;
   return error;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/chart/chart_render.h"
+#include "common/visible_text.h"
 
 namespace chart {
 namespace {
@@ -43,7 +44,7 @@ Module loadModule() {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) {
     module.error = errno;
-    module.reason = "Das Grafikmodul " + std::string(moduleName) + " fehlt, gesucht als " + path +
+    module.reason = "Das Grafikmodul " + std::string(moduleName) + " fehlt, gesucht als " + common::visibleText(path) +
                     " (ohne es nur .svg oder die Textgrafik)";
     return module;
   }
@@ -52,7 +53,8 @@ Module loadModule() {
   if (!module.render) {
     const char* why = ::dlerror();
     module.error = ELIBBAD;
-    module.reason = "Das Grafikmodul " + std::string(moduleName) + " kann nicht geladen werden: " + path +
+    module.reason = "Das Grafikmodul " + std::string(moduleName) +
+                    " kann nicht geladen werden: " + common::visibleText(path) +
                     (why ? std::string(": ") + why : std::string());
   }
   return module;

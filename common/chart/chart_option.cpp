@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/errors.h"
+#include "common/visible_text.h"
 
 namespace chart {
 namespace {
@@ -17,7 +18,8 @@ ChartChoice chartChoice(const common::Arguments& arguments, std::string_view pro
   if (!value) return choice;
   if (isTextChart(*value)) {
     if (arguments.has("csv")) {
-      err << program << ": --grafik " << *value << " und --csv schreiben beide auf die Standardausgabe\n";
+      err << program << ": --grafik " << common::visibleText(*value)
+          << " und --csv schreiben beide auf die Standardausgabe\n";
       choice.exitCode = 2;
       return choice;
     }
@@ -26,7 +28,7 @@ ChartChoice chartChoice(const common::Arguments& arguments, std::string_view pro
   }
   const auto format = chartFormatFor(std::string(*value));
   if (!format) {
-    err << program << ": --grafik: der Dateiname \"" << *value
+    err << program << ": --grafik: der Dateiname \"" << common::visibleText(*value)
         << "\" muß auf .svg, .pdf oder .png enden (oder - für eine Textgrafik)\n";
     choice.exitCode = 2;
     return choice;
@@ -47,10 +49,10 @@ void writeChart(const ChartRequest& request, const ChartData& data, common::Byte
   }
   std::string reason;
   if (const int error = writeChartFile(data, request.path, request.format, &reason))
-    throw common::RuntimeError(
-        error, common::ErrorPlace::chartFile,
-        reason.empty() ? "Die Grafik kann nicht geschrieben werden: " + request.path + ": " + std::strerror(error)
-                       : reason);
+    throw common::RuntimeError(error, common::ErrorPlace::chartFile,
+                               reason.empty() ? "Die Grafik kann nicht geschrieben werden: " +
+                                                    common::visibleText(request.path) + ": " + std::strerror(error)
+                                              : reason);
 }
 
 }  // namespace chart

@@ -9,6 +9,7 @@ namespace common::posix {
 
 Key TerminalKeys::next() {
   for (;;) {
+    session_.checkEnd();
     if (session_.takeBreak()) return Key::breakKey();
     if (display_) display_->update();
     const bool accepting = !display_ || display_->acceptingKeys();

@@ -29,7 +29,12 @@ class TerminalKeys : public KeySource {
   void setDisplay(Display* display) { display_ = display; }
 
   Key next() override;
-  bool breakPending() override { return session_.takeBreak(); }
+  // A signal that asks the program to end is taken up here too, as a
+  // Ctrl-C is: it ends the run (TerminalSession::checkEnd).
+  bool breakPending() override {
+    session_.checkEnd();
+    return session_.takeBreak();
+  }
   bool keysComeInLines() const override { return inLines_; }
   bool keyTypedAhead() override;
 

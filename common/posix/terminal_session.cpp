@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/errors.h"
 #include "common/posix/write_all.h"
 
 namespace common::posix {
@@ -37,6 +38,11 @@ struct State {
   volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t suspended = 0;
   volatile sig_atomic_t continues = 0;  // SIGCONTs seen
+  // SIGTERM, SIGHUP and SIGQUIT as requests to end in order (see
+  // endSignalsInOrder), and the one that came.
+  volatile sig_atomic_t endInOrder = 0;
+  unsigned endDeadline = 0;  // seconds
+  volatile sig_atomic_t endSignal = 0;
   // Room for the end sequence after a reset of up to 80 tab stops.
   static constexpr std::size_t leaveCapacity = 512;
   char leave[2][leaveCapacity]{};
@@ -46,7 +52,8 @@ struct State {
 
 State state;
 
-constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
+
 struct sigaction previousActions[sizeof handledSignals / sizeof handledSignals[0]];
 struct sigaction previousPipeAction;
 struct sigaction previousFileSizeAction;
@@ -116,11 +123,40 @@ void onResize(int) {
   errno = saved;
 }
 
-void onTerminate(int signal) {
-  // The handler was reset on entry (SA_RESETHAND): raising again ends the
-  // process the way the signal would have.
+// Async-signal-safe: hands the terminal back and ends the process the way
+// `signal` ends it.
+void endBySignal(int signal) {
   leaveTerminal(true);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+void onTerminate(int signal) {
+  // The first SIGTERM, SIGHUP or SIGQUIT of a program that ends in order
+  // is a request, with a deadline; a second one, SIGABRT, and every one in
+  // a program that does not, end the process at once.
+  if (state.endInOrder && state.endSignal == 0 && signal != SIGABRT) {
+    const int saved = errno;
+    state.endSignal = signal;
+    ::alarm(state.endDeadline);
+    wake();
+    errno = saved;
+    return;
+  }
+  endBySignal(signal);
+}
+
+// The deadline of a request to end has passed.
+void onDeadline(int) {
+  if (state.endSignal != 0) endBySignal(state.endSignal);
 }
 
 void onContinue(int) {
@@ -221,8 +257,11 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
       case SIGCONT:
         install(signal, onContinue, SA_RESTART, &previousActions[i]);
         break;
+      case SIGALRM:
+        install(signal, onDeadline, SA_RESTART, &previousActions[i]);
+        break;
       default:
-        install(signal, onTerminate, SA_RESETHAND | SA_NODEFER, &previousActions[i]);
+        install(signal, onTerminate, SA_RESTART | SA_NODEFER, &previousActions[i]);
         break;
     }
   }
@@ -280,6 +319,21 @@ bool TerminalSession::takeBreak() {
   if (!state.breakRequested) return false;
   state.breakRequested = 0;
   return true;
+}
+
+void TerminalSession::endSignalsInOrder(unsigned deadlineSeconds) {
+  state.endDeadline = std::max(deadlineSeconds, 1U);
+  state.endInOrder = 1;
+}
+
+void TerminalSession::checkEnd() const {
+  if (state.endSignal != 0) throw ProgramExit{128 + state.endSignal};
+}
+
+void TerminalSession::endIfSignalled() {
+  if (state.endSignal == 0) return;
+  restore();
+  endBySignal(state.endSignal);
 }
 
 bool TerminalSession::takeResize() {

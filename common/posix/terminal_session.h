@@ -40,6 +40,21 @@ class TerminalSession {
   int wakeFd() const;
   void drainWake();
 
+  // From now on the first SIGTERM, SIGHUP or SIGQUIT is a request to end,
+  // like Ctrl-C: the program takes it up at its next screen output or key
+  // read (checkEnd), ends its run as after Ctrl-C (the print job handed
+  // over, the screen into the record) and then ends by the signal
+  // (endIfSignalled). A second such signal, or the deadline passed without
+  // that end, ends the process at once, as without this call. The default
+  // deadline is longer than the printer's bound for lp.
+  void endSignalsInOrder(unsigned deadlineSeconds = 40);
+  // Throws ProgramExit with 128 + the signal once a signal asked the
+  // program to end.
+  void checkEnd() const;
+  // Restores the terminal and ends the process by the signal that asked
+  // it to end, if one did; returns otherwise.
+  void endIfSignalled();
+
   // Requests recorded by the handlers; each take clears its request.
   bool takeBreak();
   bool takeResize();

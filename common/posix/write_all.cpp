@@ -28,6 +28,18 @@ int writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+int closeStandardOutput(int code) {
+  // After EINTR the descriptor is closed all the same (Linux): nothing was
+  // lost that a write would have reported.
+  if (::close(STDOUT_FILENO) == 0 || errno == EINTR) return code;
+  const int error = errno;
+  if (const std::string reason = outputFailure(error); !reason.empty()) {
+    const std::string line = reason + "\n";
+    writeAll(STDERR_FILENO, line);
+  }
+  return code != 0 ? code : error;
+}
+
 std::string outputFailure(int error) {
   if (error == EPIPE) return {};
   return std::string("Die Ausgabe ließ sich nicht schreiben: ") + std::strerror(error) + ".";

@@ -12,6 +12,12 @@ namespace common::posix {
 // failed (EIO for a write that took nothing). Async-signal-safe.
 int writeAll(int fd, std::string_view bytes);
 
+// The program ends: closes standard output and checks it, as a file system
+// may report a failed write (a full disk on a network file system) only
+// then. Returns `code`, or, when the close failed and `code` is 0, its
+// error number, with a line on standard error.
+int closeStandardOutput(int code);
+
 // What standard error says when standard output failed with `error`.
 // Empty for a reader that went away (a pager quit, `head` had enough),
 // which is no fault to report.

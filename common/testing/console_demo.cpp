@@ -178,5 +178,5 @@ int main(int argc, char** argv) {
   const std::string scenario = argc > 1 ? argv[1] : "ready";
   common::SystemConsole system;
   ConsoleDemo demo(system.console());
-  return system.console().run([&] { demo.run(scenario); });
+  return system.complete(system.console().run([&] { demo.run(scenario); }));
 }

@@ -35,16 +35,19 @@ StubLp::StubLp(const std::string& mode) {
       << "mode=${LP_STUB_MODE:-" << mode << "}\n"
       << "n=$(ls \"$d\" | grep -c '^job-')\n"
       << "echo \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" > \"$d/pid-$n\"\n"
+      << "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > \"$d/ignored-$n\"\n"
       << "case $mode in\n"
       << "  short) head -c 100 > \"$d/job-$n\"; exit 0 ;;\n"
       << "  quit) : > \"$d/job-$n\"; exit 0 ;;\n"
       << "  hang) : > \"$d/job-$n\"; exec sleep 60 ;;\n"
+      << "  trickle) head -c 1 > \"$d/job-$n\"; exec sleep 60 ;;\n"
       << "esac\n"
       << "echo \"request id is stub-$n\"\n"
       << "cat > \"$d/job-$n\" && touch \"$d/end-$n\"\n"
       << "case $mode in\n"
       << "  fail) echo 'lp: Error - no default destination available.' >&2; exit 1 ;;\n"
       << "  killed) kill -9 $$ ;;\n"
+      << "  slow) exec sleep 60 ;;\n"
       << "  verbose) for i in $(seq 30); do echo \"lp: Meldung $i\" >&2; done; exit 1 ;;\n"
       << "esac\n"
       << "exit 0\n";
@@ -56,7 +59,7 @@ StubLp::~StubLp() {
   // Only a stub that is still lp's process group leader: a process that
   // ended long ago may have left its number to another.
   for (int i = 0; i < jobs(); ++i)
-    if (const pid_t p = pid(i); p > 0 && !ended(i) && ::getpgid(p) == group(i)) ::kill(p, SIGKILL);
+    if (const pid_t p = pid(i); p > 0 && ::getpgid(p) == group(i)) ::kill(p, SIGKILL);
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
 }
@@ -77,6 +80,10 @@ pid_t StubLp::pid(int index) const {
   pid_t value = 0;
   in >> value;
   return value;
+}
+
+unsigned long long StubLp::ignoredSignals(int index) const {
+  return std::stoull(readWholeFile(file(dir_, "ignored-", index)), nullptr, 16);
 }
 
 pid_t StubLp::group(int index) const {

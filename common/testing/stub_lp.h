@@ -17,6 +17,8 @@ namespace common::testing {
 //   short   reads 100 bytes, exit status 0
 //   quit    reads nothing, exit status 0
 //   hang    reads nothing and sleeps 60 s
+//   trickle reads 1 byte and sleeps 60 s
+//   slow    reads all, then sleeps 60 s before it exits with status 0
 //   killed  reads all, then dies by SIGKILL
 //   verbose reads all, then 30 lines "lp: Meldung N" on stderr and exit
 //           status 1
@@ -37,6 +39,8 @@ class StubLp {
   bool ended(int index) const;
   pid_t pid(int index) const;
   pid_t group(int index) const;
+  // Bit s-1 stands for signal s.
+  unsigned long long ignoredSignals(int index) const;
 
  private:
   std::string dir_;

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "common/testing/stub_lp.h"
 #include "common/testing/test_console.h"
@@ -65,9 +67,21 @@ char processState(pid_t pid) {
   return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
+// The bytes the process has read so far (rchar), or -1.
+long long bytesRead(pid_t pid) {
+  std::istringstream io(readWholeFile("/proc/" + std::to_string(pid) + "/io"));
+  for (std::string key; io >> key;) {
+    long long value = 0;
+    io >> value;
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
 int signalNumber(const std::string& name) {
   if (name == "TERM") return SIGTERM;
   if (name == "HUP") return SIGHUP;
+  if (name == "QUIT") return SIGQUIT;
   if (name == "INT") return SIGINT;
   if (name == "CONT") return SIGCONT;
   return 0;
@@ -110,6 +124,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
   TmuxSession::Options options;
   std::unique_ptr<StubLp> spooler;
   std::unique_ptr<TmuxSession> tmux;
+  long long readBeforeTyping = -1;  // by the program, when the last keys were typed
   for (const auto& [lineNumber, line] : lines) {
     SCOPED_TRACE(c.path + ":" + std::to_string(lineNumber) + ": " + line);
     if (line.empty() || line[0] == '#') continue;
@@ -138,6 +153,7 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
     } else if (!tmux) {
       FAIL() << "command before start";
     } else if (command == "type") {
+      readBeforeTyping = tmux->programPid() > 0 ? bytesRead(tmux->programPid()) : -1;
       typeKeys(*tmux, rest);
     } else if (command == "paste") {
       tmux->sendText(unescape(rest));
@@ -190,6 +206,20 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       const pid_t pid = tmux->programPid();
       auto state = [&] { return processState(pid); };
       EXPECT_TRUE(tmux->waitUntil([&] { return state() == 'T'; })) << "state " << state();
+    } else if (command == "idle") {
+      // It has read what was typed last and sleeps in a poll, twice 50 ms
+      // apart: it waits for the next key.
+      const pid_t pid = tmux->programPid();
+      auto polling = [&] {
+        return bytesRead(pid) > readBeforeTyping && processState(pid) == 'S' &&
+               readWholeFile("/proc/" + std::to_string(pid) + "/wchan").find("poll") != std::string::npos;
+      };
+      EXPECT_TRUE(tmux->waitUntil([&] {
+        if (!polling()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return polling();
+      })) << "state "
+          << processState(pid);
     } else if (command == "clear-terminal") {
       // Wipe what the terminal shows, so that only a redraw brings it back.
       tmux->tmux({"send-keys", "-R", "-t", "main"});

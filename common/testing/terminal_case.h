@@ -10,6 +10,8 @@
 //   size 100 30                  terminal size (before start)
 //   start [ARG...]               start the program under test
 //   shell                        start an interactive shell (bash, prompt "$ ") with the program in $PROGRAM
+//                                (a command that writes a process id to "$CASE_DIR/pid" names the one
+//                                that signal reaches)
 //   type TEXT                    keys; {Enter} {Esc} {BSpace} {F1}.. {Up} {C-c} {C-z} {Space} name keys
 //   paste TEXT                   TEXT in one piece, as a paste arrives (\r and \n stand for CR and LF)
 //   wait TEXT                    wait until TEXT stands on the screen
@@ -19,9 +21,10 @@
 //   screen FILE                  the whole screen equals the fixture FILE
 //   attr Y RUNS                  row Y's attributes, e.g. 1E*29 73*1 1E*50
 //   cursor X Y                   the cursor stands at column X, row Y
-//   signal TERM | HUP | CONT     send a signal to the program (CONT resumes it after C-z, as fg does)
+//   signal TERM|HUP|QUIT|CONT   send a signal to the program (CONT resumes it after C-z, as fg does)
 //   resize 80 25                 resize the terminal while the program runs
 //   stopped                      the program is stopped (C-z)
+//   idle                         the program has read the keys typed last and waits for more (asleep in a poll)
 //   clear-terminal               wipe the terminal, so that only a redraw brings the screen back
 //   exit CODE                    wait for the end: exit code CODE
 //   stty-restored                the program ends; the terminal modes are those before its start

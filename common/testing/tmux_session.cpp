@@ -162,7 +162,9 @@ bool TmuxSession::start(const std::vector<std::string>& argv) {
 bool TmuxSession::startShell(const std::string& program) {
   std::string command = "env PS1='$ ' HISTFILE=/dev/null";
   for (const auto& e : options_.environment) command += " " + quote(e);
-  command += " " + quote("PROGRAM=" + program) + " bash --norc --noprofile -i";
+  // A command that writes the program's process id to $CASE_DIR/pid makes
+  // it the one that signalProgram reaches.
+  command += " " + quote("PROGRAM=" + program) + " " + quote("CASE_DIR=" + dir_) + " bash --norc --noprofile -i";
   return launch(command) && waitForText("$");
 }
 

@@ -62,7 +62,9 @@ class TmuxSession {
   // Starts an interactive shell with job control instead (bash, prompt
   // "$ ", no start files), with `program` in its variable PROGRAM: the
   // program is then started, stopped and resumed by typing as a user
-  // would. Exit codes and terminal modes are not recorded in this mode.
+  // would. Exit codes and terminal modes are not recorded in this mode. A
+  // command that writes a process id to "$CASE_DIR/pid" names the process
+  // that signalProgram reaches.
   bool startShell(const std::string& program);
 
   // Keys by tmux name: "Enter", "Escape", "BSpace", "Tab", "F1".."F12",

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -122,7 +123,8 @@ TEST_F(SpoolerTest, HandOverFailsUnlessLpReadsAllAndSucceeds) {
 }
 
 // The terminal session is the one that ignores SIGPIPE, for the spooler
-// and for standard output alike.
+// and for standard output alike. A report larger than lp's pipe meets the
+// lp that has gone away in a write.
 TEST_F(SpoolerTest, WriteToLpThatWentAwayGives160WithoutSigpipe) {
   mode("quit");
   struct sigaction defaultAction {};
@@ -132,25 +134,107 @@ TEST_F(SpoolerTest, WriteToLpThatWentAwayGives160WithoutSigpipe) {
   int keyPipe[2];
   ASSERT_EQ(::pipe(keyPipe), 0);
   const int devNull = ::open("/dev/null", O_WRONLY);
-  int code = 0;
   {
     TerminalSession session(keyPipe[0], devNull);
     SpoolerPrinter printer("lp", &session);
     auto job = printer.open();
-    const std::string chunk(4096, 'x');
-    for (int i = 0; i < 100000 && code == 0; ++i) {
-      try {
-        EXPECT_TRUE(job->write(chunk));
-      } catch (const RuntimeError& e) {
-        code = e.code();
-        EXPECT_EQ(e.place(), ErrorPlace::printerWrite);
-      }
+    EXPECT_TRUE(job->write(std::string(4 << 20, 'x')));
+    try {
+      job->close();
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+      // and this process is still alive: SIGPIPE did not end it
+      EXPECT_EQ(e.code(), 160);
+      EXPECT_EQ(e.reason(), "Der Druckauftrag wurde nicht gedruckt: lp hat nur 0 Bytes gelesen.");
     }
   }
-  EXPECT_EQ(code, 160);  // and this process is still alive: SIGPIPE did not end it
   ::close(keyPipe[0]);
   ::close(keyPipe[1]);
   ::close(devNull);
+}
+
+// lp is started only when the report is handed over, so that its
+// connection to the print server is never held open across the waits for
+// a key; it then gets the whole report, also one larger than its pipe.
+TEST_F(SpoolerTest, LpStartsOnlyAtTheHandOverAndGetsTheWholeReport) {
+  SpoolerPrinter printer;
+  auto job = printer.open();
+  std::string report;
+  for (int row = 0; report.size() < (3 << 20); ++row) report += "Zeile " + std::to_string(row) + "\r\n";
+  for (std::size_t at = 0; at < report.size(); at += 1000) EXPECT_TRUE(job->write(report.substr(at, 1000)));
+  EXPECT_TRUE(job->flush());
+  ::usleep(20000);
+  EXPECT_EQ(lp_.jobs(), 0) << "lp started before the hand-over";
+  EXPECT_TRUE(job->close());
+  EXPECT_EQ(lp_.jobs(), 1);
+  EXPECT_TRUE(lp_.ended(0));
+  const std::string printed = lp_.job(0);
+  EXPECT_TRUE(printed == report) << printed.size() << " of " << report.size() << " bytes";
+}
+
+// The message says what became of the job. An lp that has not read all of
+// it within the bound (it reads nothing, or one byte of a report larger
+// than its pipe, or of a small one) has not handed it on whole: it is
+// stopped, and the job is not printed. One that has read all of it and
+// does not end may have handed it on: it is left to finish, and the
+// message says the job may still print.
+TEST_F(SpoolerTest, UnansweredLpIsStoppedUnlessItHasReadTheWholeJob) {
+  const struct {
+    const char* mode;
+    std::size_t size;
+    bool stopped;
+    std::string reason;
+  } cases[] = {
+      {"hang", 1000, true,
+       "Der Druckauftrag wurde nicht gedruckt: lp hat 300 Millisekunden nicht geantwortet und wurde beendet."},
+      {"trickle", 1000, true,
+       "Der Druckauftrag wurde nicht gedruckt: lp hat 300 Millisekunden nicht geantwortet und wurde beendet."},
+      // The pipe is full: the limit holds for the write itself.
+      {"trickle", 4 << 20, true,
+       "Der Druckauftrag wurde nicht gedruckt: lp hat 300 Millisekunden nicht geantwortet und wurde beendet."},
+      {"slow", 1000, false,
+       "Der Druckauftrag wird vielleicht noch gedruckt: lp hat ihn ganz gelesen, aber 300 Millisekunden nicht "
+       "geantwortet.\nlp läuft weiter als Prozess "},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    mode(c.mode);
+    SpoolerPrinter printer("lp", nullptr, std::chrono::milliseconds(300));
+    auto job = printer.open();
+    EXPECT_TRUE(job->write(std::string(c.size, 'x')));
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      job->close();
+      ADD_FAILURE() << c.mode << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code(), 160) << c.mode;
+      EXPECT_EQ(e.reason().substr(0, c.reason.size()), c.reason) << c.mode;
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(300)) << c.mode;
+    EXPECT_LT(took, std::chrono::seconds(5)) << c.mode;
+    const pid_t lp = lp_.pid(index);
+    ASSERT_GT(lp, 0);
+    EXPECT_EQ(::kill(lp, 0) != 0, c.stopped) << c.mode << ": lp " << (c.stopped ? "still runs" : "was stopped");
+    ++index;
+  }
+}
+
+// lp's signals are its own: neither the ignored SIGPIPE nor the ignored
+// SIGXFSZ of the program reach it.
+TEST_F(SpoolerTest, LpStartsWithDefaultSignalActions) {
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  SpoolerPrinter printer;
+  auto job = printer.open();
+  EXPECT_TRUE(job->close());
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  const unsigned long long ignored = lp_.ignoredSignals(0);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0U) << std::hex << ignored;
+  EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0U) << std::hex << ignored;
 }
 
 // However the program ends, what was written is the job: lp sees the end

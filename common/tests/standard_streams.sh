@@ -4,12 +4,16 @@
 # each row runs one shell command (bounded by a timeout) and checks its exit
 # code, a text its standard output must hold, and its standard error
 # (exactly, "" for none).
-# Usage: standard_streams.sh output|descriptors|keys STICHSIM BINOMTAB HEILTEST
+# Usage: standard_streams.sh output|descriptors|keys|outside STICHSIM BINOMTAB HEILTEST CLOSE_FAILS
+# (CLOSE_FAILS: a library for LD_PRELOAD whose close of standard output fails)
 concern=$1
 stichsim=$2
 binomtab=$3
 heiltest=$4
-export stichsim binomtab heiltest
+closefails=$5
+# The sanitizers' runtime need not come first for that library.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+export stichsim binomtab heiltest closefails ASAN_OPTIONS
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -68,6 +72,14 @@ output)
   row help-full-device 28 "" "$full" "\"\$heiltest\" --help >/dev/full"
   row stichsim-full-device 28 "" "$full" "printf 'a\nb\nc\n10\n0.5\n30\nB\n' | \"\$stichsim\" >/dev/full"
   row record-written 0 "17      0.0011      0.9998" "" "printf '$road20' | \"\$binomtab\""
+  # A failure that only the close of standard output reports (a network
+  # file system) is no normal end: in the dialog, on the command line and
+  # with the answer to --version.
+  late='Die Ausgabe ließ sich nicht schreiben: Input/output error.'
+  row close-fails-dialog 5 "" "$late" \
+    "printf '$road20' | LD_PRELOAD=\"\$closefails\" \"\$binomtab\" >\"$dir/record\""
+  row close-fails-command-line 5 "" "$late" "LD_PRELOAD=\"\$closefails\" \"\$heiltest\" 10 12 8 0.05 >\"$dir/lines\""
+  row close-fails-version 5 "" "$late" "LD_PRELOAD=\"\$closefails\" \"\$stichsim\" --version >\"$dir/version\""
   ;;
 descriptors)
   # A closed descriptor is held on /dev/null: a closed standard input ends
@@ -87,6 +99,22 @@ keys)
   row last-line-without-line-end 0 "17      0.0011      0.9998" "" "printf '$road20' | \"\$binomtab\""
   row repeat-in-stichsim 0 "4 Stichproben-Simulationen" "" \
     "printf 'a\nb\nc\n10\n0.5\n2\nB\nja\na\nb\nc\n10\n0.5\n4\nB\n\n' | \"\$stichsim\""
+  ;;
+outside)
+  # Text from outside quoted in a message shows its control characters in
+  # caret notation (ESC as ^[): nothing of it acts on the terminal.
+  esc="\$(printf '\\033')"
+  row operand-with-escape 2 "" 'binomtab: N muß eine ganze Zahl von 1 bis 65534 sein, nicht "20^[[2J".' \
+    "\"\$binomtab\" \"20${esc}[2J\" 0.5"
+  row seed-with-escape 2 "" \
+    'stichsim: --seed braucht eine ganze Zahl von 0 bis 18446744073709551615, nicht "7^[]0;x^G" (Hilfe mit --help)' \
+    "\"\$stichsim\" --seed \"7${esc}]0;x\$(printf '\\007')\""
+  row chart-name-with-escape 2 "" \
+    'Runtime error 002 at 0002:0006.\nDie Grafik kann nicht geschrieben werden: keine-mappe/a^[[2J.png: No such file or directory' \
+    "\"\$binomtab\" --grafik \"keine-mappe/a${esc}[2J.png\" 20 0.5"
+  row chart-ending-with-escape 2 "" \
+    'heiltest: --grafik: der Dateiname "a^[[2J" muß auf .svg, .pdf oder .png enden (oder - für eine Textgrafik)' \
+    "\"\$heiltest\" --grafik \"a${esc}[2J\" 10 12 8 0.05"
   ;;
 *)
   echo "unknown concern $concern"

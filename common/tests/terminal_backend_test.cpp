@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/posix/ansi_terminal.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
@@ -425,6 +427,67 @@ TEST(TerminalSession, TerminationSignalRestoresTheTerminalAndEndsTheProcess) {
     EXPECT_EQ(pty.drain(),
               "\x18"
               "BYE");
+  }
+}
+
+// A program that ends in order takes the first SIGTERM, SIGHUP or SIGQUIT
+// as a request: it goes on until it looks (checkEnd), and then ends by that
+// signal. A second signal, or the deadline, ends it at once; SIGABRT is
+// never a request.
+TEST(TerminalSession, EndSignalsInOrderAreRequestsWithADeadline) {
+  enum class Then { endInOrder, secondSignal, deadline };
+  const struct {
+    int signal;
+    Then then;
+    int endsBy;
+    const char* name;
+  } cases[] = {
+      {SIGTERM, Then::endInOrder, SIGTERM, "SIGTERM"},
+      {SIGHUP, Then::endInOrder, SIGHUP, "SIGHUP"},
+      {SIGQUIT, Then::endInOrder, SIGQUIT, "SIGQUIT"},
+      {SIGTERM, Then::secondSignal, SIGHUP, "SIGTERM, then SIGHUP"},
+      {SIGHUP, Then::deadline, SIGHUP, "SIGHUP, then nothing for the deadline"},
+      {SIGABRT, Then::endInOrder, SIGABRT, "SIGABRT"},
+  };
+  for (const auto& c : cases) {
+    Pty pty;
+    termios before{};
+    ::tcgetattr(pty.slave, &before);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit noCore{0, 0};  // SIGQUIT and SIGABRT would dump one
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      TerminalSession session(pty.slave, pty.slave);
+      session.endSignalsInOrder(1);
+      session.setLeaveSequence("BYE");
+      ::raise(c.signal);
+      // Still here: the request waits to be taken up.
+      if (c.then == Then::secondSignal) ::raise(SIGHUP);
+      if (c.then == Then::deadline) ::sleep(10);
+      try {
+        session.checkEnd();
+        std::_Exit(1);
+      } catch (const ProgramExit& exit) {
+        if (exit.code != 128 + c.signal) std::_Exit(2);
+      }
+      session.endIfSignalled();
+      std::_Exit(3);  // not reached
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << c.name << ": exit " << WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), c.endsBy) << c.name;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+    termios after{};
+    ::tcgetattr(pty.slave, &after);
+    EXPECT_TRUE(sameModes(before, after)) << c.name;
+    EXPECT_EQ(pty.drain(),
+              "\x18"
+              "BYE")
+        << c.name;
   }
 }
 

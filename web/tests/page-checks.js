@@ -81,6 +81,12 @@ async function main() {
     const badSeed = await opened('stichsim', '?seed=abc', '--seed braucht');
     check(badSeed.state.ended && badSeed.text.includes('--seed braucht eine ganze Zahl von 0 bis 18446744073709551615'),
       'stichsim.html?seed=abc does not show why it ended:\n' + badSeed.text);
+    // A seed with escape sequences (clear the screen, cursor home, text of
+    // its own) is named with them made visible: the refusal stays readable.
+    const escapedSeed = await opened('stichsim', '?seed=%1b%5b2J%1b%5bHFalsch', '--seed braucht');
+    check(escapedSeed.state.ended && escapedSeed.text.includes('18446744073709551615, nicht "') &&
+        escapedSeed.text.includes('^[[2J^[[HFalsch" (Hilfe mit --help)'),
+      'stichsim.html?seed=ESC[2J... does not show its refusal with the escapes made visible:\n' + escapedSeed.text);
 
     const small = new ProgramPage(await browser.newPage({ viewport: { width: 420, height: 300 } }));
     await small.open('file://' + path.resolve(site, 'heiltest.html'));
