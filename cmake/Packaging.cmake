@@ -44,7 +44,7 @@ endif()
 
 # The web edition from a site built elsewhere (it needs Emscripten): the
 # index and the three single-file pages, and the menu entry that opens it in
-# the default browser (through a small script beside the chart module).
+# the default browser (through a small script in libexec).
 if(STATS_WEB_SITE)
   set(pages index.html stichsim.html binomtab.html heiltest.html)
   set(files)
@@ -55,9 +55,9 @@ if(STATS_WEB_SITE)
     list(APPEND files ${STATS_WEB_SITE}/${page})
   endforeach()
   set(STATS_WEB_INDEX ${CMAKE_INSTALL_FULL_DATADIR}/${PROJECT_NAME}/web/index.html)
-  set(STATS_WEB_OPENER ${CMAKE_INSTALL_PREFIX}/lib/${PROJECT_NAME}/open-web-site)
+  set(STATS_WEB_OPENER ${CMAKE_INSTALL_FULL_LIBEXECDIR}/${PROJECT_NAME}/open-web-site)
   configure_file(packaging/applications/open-web-site.in ${CMAKE_BINARY_DIR}/applications/open-web-site @ONLY)
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/applications/open-web-site DESTINATION lib/${PROJECT_NAME})
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/applications/open-web-site DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME})
   configure_file(packaging/applications/${PROJECT_NAME}-web.desktop.in
                  ${CMAKE_BINARY_DIR}/applications/${PROJECT_NAME}-web.desktop @ONLY)
   install(FILES ${files} DESTINATION ${STATS_DATA_DIR}/web)
