@@ -28,8 +28,9 @@ endif()
 install(FILES README.md LICENSE DESTINATION ${STATS_DOC_DIR})
 
 # The worksheet example: a CSV table and a chart, both made by one command of
-# the built binomtab (the one packaging/examples/arbeitsblatt.sh runs).
-if(TARGET binomtab AND TARGET chart_cairo)
+# the built binomtab (the one packaging/examples/arbeitsblatt.sh runs); not
+# in the sanitizer and fuzzing builds, whose programs are for tests only.
+if(TARGET binomtab AND TARGET chart_cairo AND NOT STATS_SANITIZE AND NOT STATS_BUILD_FUZZERS)
   set(examples ${CMAKE_BINARY_DIR}/examples)
   set(example ${examples}/binomtab-20-0.5)
   add_custom_command(
