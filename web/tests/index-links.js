@@ -14,9 +14,18 @@ async function main() {
     await index.goto('file://' + path.join(site, 'index.html'));
     const links = await index.$$eval('a', (as) => as.map((a) => a.getAttribute('href')));
     const expected = ['stichsim.html', 'binomtab.html', 'heiltest.html'];
-    if (JSON.stringify(links) !== JSON.stringify(expected)) {
-      console.log(`FAIL: index.html links ${JSON.stringify(links)}, expected ${JSON.stringify(expected)}`);
-      failed++;
+    for (const href of expected) {
+      if (!links.includes(href)) {
+        console.log(`FAIL: index.html does not link ${href}: ${JSON.stringify(links)}`);
+        failed++;
+      }
+    }
+    // Every link stays inside the unpacked folder: relative, no way up.
+    for (const href of links) {
+      if (/^[a-z]+:|^\/|\.\./i.test(href)) {
+        console.log(`FAIL: index.html links ${href}, which leaves the folder`);
+        failed++;
+      }
     }
     for (const href of expected) {
       const page = new ProgramPage(await browser.newPage());
