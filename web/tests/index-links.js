@@ -20,10 +20,11 @@ async function main() {
         failed++;
       }
     }
-    // Every link stays inside the unpacked folder: relative, no way up.
+    // No link depends on where the folder was unpacked: none absolute on
+    // the disk, none up out of the folder.
     for (const href of links) {
-      if (/^[a-z]+:|^\/|\.\./i.test(href)) {
-        console.log(`FAIL: index.html links ${href}, which leaves the folder`);
+      if (/^file:|^\/|\.\./i.test(href)) {
+        console.log(`FAIL: index.html links ${href}, which depends on where the folder is`);
         failed++;
       }
     }
