@@ -1,65 +1,22 @@
-# Installation and the Debian package: the three programs (stripped by
-# cpack), their German manual pages gzipped with -9n, the machine-readable
-# copyright and changelog.Debian.gz, Depends computed by dpkg-shlibdeps.
-#   (cd build/default && cpack -G DEB)  ->  build/default/package/*.deb
+# Installation: the three programs, their manual pages (English in man1,
+# German in de/man1), the chart module, a desktop entry per program, the
+# README and the licence, the worksheet example (made by the built binomtab)
+# and, when STATS_WEB_SITE names a built site, the web edition with a desktop
+# entry that opens its index. The Debian package (debian/) builds on this:
+#   cmake --install build/default --prefix /usr/local
 include(GNUInstallDirs)
-set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
-set(packaging ${CMAKE_BINARY_DIR}/packaging)
-
-set(CPACK_GENERATOR "DEB")
-set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
-# A placeholder address under example.org until the project has its own.
-set(CPACK_PACKAGE_CONTACT "Statistik-Lehrprogramme <statistik-lehrprogramme@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German console programs for teaching elementary statistics")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Three interactive programs for 80x25 text terminals that talk to the user
-in German, written for statistics lessons at school:
-  stichsim  simulates samples for a hypothesis test on a binomial model;
-  binomtab  tabulates the binomial distribution B(n,p;k) and F(n,p;k);
-  heiltest  compares two remedies with Fisher's one-sided exact test.
-Each asks for its parameters in a dialog and shows its results on the
-screen; stichsim and binomtab can also print them through lp.")
-set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION "education")
-set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Printing hands the report to lp.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, fonts-dejavu-core")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
-# The date of the latest entry of packaging/changelog.Debian.in; a new
-# version gets a new entry there (the package check compares the versions).
-set(STATS_RELEASE_DATE "Tue, 22 Dec 2026 18:15:00 +0000")
-
-# The copyright file carries the licence text of LICENSE from its
-# permission paragraph on, each line indented, empty lines as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(FIND "${licence}" "Permission is hereby granted" start)
-string(SUBSTRING "${licence}" ${start} -1 licence)
-string(STRIP "${licence}" licence)
-string(REPLACE "\n\n" "\n.\n" licence "${licence}")
-string(REPLACE "\n" "\n " licence "${licence}")
-set(STATS_LICENSE_TEXT " ${licence}")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${packaging}/copyright @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian.in ${packaging}/changelog.Debian @ONLY)
-
-# Compressed as Debian wants them: best compression, no name or time stamp.
-set(compressed)
-foreach(source ${packaging}/changelog.Debian stichsim/stichsim.1 binomtab/binomtab.1 heiltest/heiltest.1)
-  get_filename_component(name ${source} NAME)
-  set(output ${packaging}/${name}.gz)
-  add_custom_command(OUTPUT ${output} COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${source} ${output}
-                     DEPENDS ${source} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
-  list(APPEND compressed ${output})
-endforeach()
-add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+set(STATS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+set(STATS_DATA_DIR ${CMAKE_INSTALL_DATAROOTDIR}/${PROJECT_NAME})
+set(STATS_WEB_SITE "" CACHE PATH
+    "A built site of the web edition (build/web/site of the web preset) to install with the programs")
 
 foreach(program stichsim binomtab heiltest)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${packaging}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${program}/${program}.en.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 RENAME ${program}.1)
+    install(FILES ${program}/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+    install(FILES packaging/applications/${PROJECT_NAME}-${program}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   endif()
 endforeach()
 # The chart module beside the programs' folder, bin/../lib/statistik-lehrprogramme/chart:
@@ -68,5 +25,43 @@ endforeach()
 if(TARGET chart_cairo)
   install(TARGETS chart_cairo LIBRARY DESTINATION lib/statistik-lehrprogramme/chart)
 endif()
-install(FILES ${packaging}/copyright ${packaging}/changelog.Debian.gz DESTINATION ${docdir})
-include(CPack)
+install(FILES README.md LICENSE DESTINATION ${STATS_DOC_DIR})
+
+# The worksheet example: a CSV table and a chart, both made by one command of
+# the built binomtab (the one packaging/examples/arbeitsblatt.sh runs); not
+# in the sanitizer and fuzzing builds, whose programs are for tests only.
+if(TARGET binomtab AND TARGET chart_cairo AND NOT STATS_SANITIZE AND NOT STATS_BUILD_FUZZERS)
+  set(examples ${CMAKE_BINARY_DIR}/examples)
+  set(example ${examples}/binomtab-20-0.5)
+  add_custom_command(
+    OUTPUT ${example}.csv ${example}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${examples}
+    COMMAND sh -c "\"$1\" --csv --grafik \"$2.png\" 20 0.5 > \"$2.csv\"" sh $<TARGET_FILE:binomtab> ${example}
+    DEPENDS binomtab chart_cairo VERBATIM)
+  add_custom_target(worksheet_example ALL DEPENDS ${example}.csv ${example}.png)
+  install(FILES packaging/examples/README packaging/examples/arbeitsblatt.sh ${example}.csv ${example}.png
+          DESTINATION ${STATS_DOC_DIR}/examples)
+endif()
+
+# The web edition from a site built elsewhere (it needs Emscripten): the
+# index and the three single-file pages, and the menu entry that opens it in
+# the default browser (through a small script in libexec).
+if(STATS_WEB_SITE)
+  set(pages index.html stichsim.html binomtab.html heiltest.html)
+  set(files)
+  foreach(page ${pages})
+    if(NOT EXISTS ${STATS_WEB_SITE}/${page})
+      message(FATAL_ERROR "STATS_WEB_SITE=${STATS_WEB_SITE} lacks ${page}: build it with cmake --preset web")
+    endif()
+    list(APPEND files ${STATS_WEB_SITE}/${page})
+  endforeach()
+  set(STATS_WEB_INDEX ${CMAKE_INSTALL_FULL_DATADIR}/${PROJECT_NAME}/web/index.html)
+  set(STATS_WEB_OPENER ${CMAKE_INSTALL_FULL_LIBEXECDIR}/${PROJECT_NAME}/open-web-site)
+  configure_file(packaging/applications/open-web-site.in ${CMAKE_BINARY_DIR}/applications/open-web-site @ONLY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/applications/open-web-site DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME})
+  configure_file(packaging/applications/${PROJECT_NAME}-web.desktop.in
+                 ${CMAKE_BINARY_DIR}/applications/${PROJECT_NAME}-web.desktop @ONLY)
+  install(FILES ${files} DESTINATION ${STATS_DATA_DIR}/web)
+  install(FILES ${CMAKE_BINARY_DIR}/applications/${PROJECT_NAME}-web.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+endif()

@@ -46,5 +46,8 @@ add_test(NAME web.binomtab.overHttp COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/run
                                             ${PROJECT_SOURCE_DIR}/binomtab/tests/terminal/road20.case)
 add_test(NAME web.pageChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/page-checks.js ${STATS_SITE_DIR}
                                              ${PROJECT_SOURCE_DIR}/binomtab/tests/fixtures/print_n1000.txt)
+# The site as the release's zip: made twice with the same bytes, unpacked
+# into another folder, its index and pages run from file://.
+add_test(NAME web.zipRunsFromFile COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-web-zip ${STATS_SITE_DIR})
 set_tests_properties(web.stichsim.terminalCases web.binomtab.terminalCases web.heiltest.terminalCases
-                     web.binomtab.overHttp web.pageChecks PROPERTIES ${STATS_E2E_TEST})
+                     web.binomtab.overHttp web.pageChecks web.zipRunsFromFile PROPERTIES ${STATS_E2E_TEST})
