@@ -64,6 +64,7 @@ TempDir $dir/spool
 ErrorLog $dir/log/error_log
 AccessLog $dir/log/access_log
 PageLog $dir/log/page_log
+Printcap $dir/printcap
 FileDevice Yes
 ServerBin /usr/lib/cups
 DataDir /usr/share/cups
