@@ -1,5 +1,6 @@
 #include "binomtab/binomtab.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace binomtab {
@@ -193,42 +194,71 @@ Binomtab::Cumulative Binomtab::cumulativeFrom(std::uint16_t k, Extended b) const
   return f;
 }
 
+void TableWriter::row(std::uint16_t k, Extended b, Extended f) {
+  Console& c = table_.console_;
+  TextChannel& out = table_.report.channel;
+  if (first_) {
+    first_ = false;
+    table_.writeTableHeader();
+    c.writeInteger(out, k, 32);
+    c.writeString(out, U"      ");
+    c.writeString(out, table_.bText);
+    c.writeString(out, U"      ");
+    c.writeString(out, table_.fText);
+    c.writeLineEnd(out);
+    return;
+  }
+  table_.report.checkPageBreak();
+  if (b < leaveOutThreshold && f < leaveOutThreshold) {
+    table_.elideRow(static_cast<std::uint16_t>(k - 1));
+    return;
+  }
+  ++table_.report.lineCount;
+  c.writeInteger(out, k, 32);
+  c.writeReal(out, b, 12, 4);
+  c.writeReal(out, f, 12, 4);
+  c.writeLineEnd(out);
+}
+
+void TableWriter::closed(std::uint16_t, Extended) { table_.writeClosingRows(); }
+
 void Binomtab::writeTable() {
+  TableWriter writer(*this);
+  TableRows* const rows[] = {&writer};
+  writeTable(rows);
+}
+
+void Binomtab::writeTable(std::span<TableRows* const> rows) {
   Console& c = console_;
-  TextChannel& out = report.channel;
   elidedCount = 0;
   report.lineCount = 1;  // the first row, counted in advance
   c.clearScreen();
   findStartingPoint();
-  writeTableHeader();
-
-  c.writeInteger(out, startK, 32);
-  c.writeString(out, U"      ");
-  c.writeString(out, bText);
-  c.writeString(out, U"      ");
-  c.writeString(out, fText);
-  c.writeLineEnd(out);
-  if (rowComputed) rowComputed(startK);
+  for (TableRows* r : rows) r->row(startK, probB, cumF);
 
   const std::uint16_t last = static_cast<std::uint16_t>(n - 1);
   if (startK > last) return;
-  // The pass for k writes the row for k + 1; the page is checked before
-  // each pass, so a row and its closing lines stay on one page.
+  // The pass for k computes the row for k + 1. Once F passes the stop
+  // threshold (never in a left-out row) the table closes with the row for
+  // k = n.
   for (std::uint16_t k = startK;; ++k) {
-    report.checkPageBreak();
     probB = nextProbability(k, probB);
     cumF = cumF + probB;
-    if (rowComputed) rowComputed(static_cast<std::uint16_t>(k + 1));
-    if (probB < leaveOutThreshold && cumF < leaveOutThreshold) {
-      elideRow(k);
-    } else {
-      ++report.lineCount;
-      c.writeInteger(out, k + 1, 32);
-      c.writeReal(out, probB, 12, 4);
-      c.writeReal(out, cumF, 12, 4);
-      c.writeLineEnd(out);
-      writeClosingRows(k);
-      if (tableDone) return;
+    const auto shown = static_cast<std::uint16_t>(k + 1);
+    for (TableRows* r : rows) r->row(shown, probB, cumF);
+    if (cumF > stopThreshold && k < last) {
+      Extended b = probB, f = cumF;
+      tableDone = true;
+      probB = 0;
+      for (TableRows* r : rows) r->closed(shown, cumF);
+      std::uint16_t through = shown;
+      for (const TableRows* r : rows) through = std::max(through, r->lastRowWanted(shown));
+      for (std::uint16_t j = shown; j < through; ++j) {
+        b = nextProbability(j, b);
+        f = f + b;
+        for (TableRows* r : rows) r->rowPastClose(static_cast<std::uint16_t>(j + 1), b, f);
+      }
+      return;
     }
     if (k == last) return;
   }
@@ -249,14 +279,11 @@ void Binomtab::elideRow(std::uint16_t k) {
   }
 }
 
-void Binomtab::writeClosingRows(std::uint16_t k) {
-  if (!(cumF > stopThreshold && k < n - 1)) return;
+void Binomtab::writeClosingRows() {
   Console& c = console_;
   TextChannel& out = report.channel;
   c.writeString(out, U"                             ........");
   c.writeLineEnd(out);
-  probB = 0;
-  tableDone = true;
   c.writeInteger(out, n, 32);
   c.writeReal(out, probB, 12, 4);
   c.writeReal(out, cumF, 12, 4);

@@ -19,6 +19,18 @@ constexpr std::array<common::OperandDefinition, 2> operands{{
     {"P", "Erfolgswahrscheinlichkeit, echt zwischen 0 und 1"},
 }};
 
+// The CSV records: k, B and F for each row of the table.
+class CsvRows : public TableRows {
+ public:
+  explicit CsvRows(common::CsvWriter* csv) : csv_(csv) {
+    if (csv_) csv_->row({"k", "B", "F"});
+  }
+  void row(std::uint16_t k, Extended b, Extended f) override { csv_->row(k, {b, f}); }
+
+ private:
+  common::CsvWriter* csv_;
+};
+
 }  // namespace
 
 const common::CommandLineDefinition commandLineDefinition{
@@ -47,18 +59,20 @@ int Binomtab::runCommandLine(const common::Arguments& arguments, common::Command
   n = static_cast<std::uint16_t>(*typedN);
   p = *typedP;
   deriveFromParameters();
-  std::vector<ChartRow> chartRows;
-  return commandLine.run([&, csv = commandLine.csv()] {
-    if (csv) csv->row({"k", "B", "F"});
-    if (csv || chart.request)
-      rowComputed = [&, csv](std::uint16_t k) {
-        if (csv) csv->row(k, {probB, cumF});
-        if (chart.request) chartRows.push_back({k, probB, cumF});
-      };
+  return commandLine.run([&] {
+    // Each row of the one computation goes to the CSV, the chart and the
+    // report, as far as they are asked for.
+    std::vector<TableRows*> rows;
+    TableWriter writer(*this);
+    if (commandLine.reportShown()) rows.push_back(&writer);
+    CsvRows csvRows(commandLine.csv());
+    if (commandLine.csv()) rows.push_back(&csvRows);
+    TableChartRows chartRows(n);
+    if (chart.request) rows.push_back(&chartRows);
     tableDone = false;
-    report.bindWithoutPaging();
-    writeTable();
-    if (chart.request) chart::writeChart(*chart.request, tableChart(*this, chartRows), commandLine.out());
+    report.bindWithoutPaging(commandLine.out());
+    writeTable(rows);
+    if (chart.request) chart::writeChart(*chart.request, tableChart(*this, chartRows.rows), commandLine.out());
   });
 }
 

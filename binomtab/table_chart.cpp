@@ -26,6 +26,11 @@ std::string expectedValueText(Extended mu) {
 
 }  // namespace
 
+std::uint16_t TableChartRows::lastRowWanted(std::uint16_t k) const {
+  const auto shown = static_cast<std::uint16_t>(k - rows.front().k);
+  return n_ - k <= shown / 4 ? n_ : k;
+}
+
 chart::ChartData tableChart(const Binomtab& table, const std::vector<ChartRow>& rows) {
   chart::ChartData data;
   data.title = "Binomialverteilung für n = " + trimmed(table.nText) + " und p = " + trimmed(table.pText);
@@ -42,19 +47,6 @@ chart::ChartData tableChart(const Binomtab& table, const std::vector<ChartRow>& 
   for (const auto& row : rows) {
     data.bars.push_back(static_cast<double>(row.b));
     data.steps.push_back(static_cast<double>(row.f));
-  }
-  // A table that closed a few rows before k = n: the chart goes on to n,
-  // so that its right end is the table's last row.
-  std::uint16_t k = rows.back().k;
-  const auto shown = static_cast<std::uint16_t>(k - rows.front().k);
-  if (table.n - k <= shown / 4) {
-    Extended b = rows.back().b, f = rows.back().f;
-    for (; k < table.n; ++k) {
-      b = table.nextProbability(k, b);
-      f = f + b;
-      data.bars.push_back(static_cast<double>(b));
-      data.steps.push_back(static_cast<double>(f));
-    }
   }
   return data;
 }

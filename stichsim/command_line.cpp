@@ -39,6 +39,21 @@ void takeLabel(const common::Arguments& arguments, std::string_view option, comm
   label = text;
 }
 
+// The CSV records: the number and the successes of each sample asked for.
+class CsvRows : public SampleRows {
+ public:
+  CsvRows(common::CsvWriter* csv, std::int32_t samples) : csv_(csv), samples_(samples) {
+    if (csv_) csv_->row({"nr", "erfolge"});
+  }
+  void sample(std::int32_t number, std::int16_t successes, common::TextView) override {
+    if (number <= samples_) csv_->row(number, std::int64_t{successes});
+  }
+
+ private:
+  common::CsvWriter* csv_;
+  std::int32_t samples_;
+};
+
 }  // namespace
 
 const common::CommandLineDefinition commandLineDefinition{
@@ -76,20 +91,21 @@ int Stichsim::runCommandLine(const common::Arguments& arguments, common::Command
   if (chart.exitCode) return *chart.exitCode;
   takeDialogOptions(arguments);
   deriveFromParameters();
-  std::vector<std::int16_t> successCounts;
-  return commandLine.run([&, csv = commandLine.csv()] {
-    if (csv) csv->row({"nr", "erfolge"});
-    if (csv || chart.request)
-      sampleDrawn = [&, csv] {
-        if (runNumber > simulationCount) return;
-        if (csv) csv->row(runNumber, successCount);
-        if (chart.request) successCounts.push_back(successCount);
-      };
-    report.bindWithoutPaging();
-    runDetailedSimulations();
-    writeSeparatorLine();
-    runCountOnlySimulations();
-    if (chart.request) chart::writeChart(*chart.request, sampleChart(*this, successCounts), commandLine.out());
+  return commandLine.run([&] {
+    // Each sample goes to the CSV, the chart and the report, as far as
+    // they are asked for; samples 1 and 2 only when that many are asked for.
+    std::vector<SampleRows*> rows;
+    ReportWriter writer(*this);
+    if (commandLine.reportShown()) rows.push_back(&writer);
+    CsvRows csvRows(commandLine.csv(), simulationCount);
+    if (commandLine.csv()) rows.push_back(&csvRows);
+    SampleCounts chartCounts(simulationCount);
+    if (chart.request) rows.push_back(&chartCounts);
+    report.bindWithoutPaging(commandLine.out());
+    runDetailedSimulations(rows);
+    if (commandLine.reportShown()) writeSeparatorLine();
+    runCountOnlySimulations(rows);
+    if (chart.request) chart::writeChart(*chart.request, sampleChart(*this, chartCounts.counts), commandLine.out());
   });
 }
 

@@ -12,6 +12,20 @@
 
 namespace stichsim {
 
+// The numbers of successes of the samples asked for, collected as they are
+// drawn.
+class SampleCounts : public SampleRows {
+ public:
+  explicit SampleCounts(std::int32_t samples) : samples_(samples) {}
+  void sample(std::int32_t number, std::int16_t successes, common::TextView) override {
+    if (number <= samples_) counts.push_back(successes);
+  }
+  std::vector<std::int16_t> counts;
+
+ private:
+  std::int32_t samples_;
+};
+
 // `successCounts`: the number of successes of each sample, in order.
 chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::int16_t>& successCounts);
 

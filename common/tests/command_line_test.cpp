@@ -47,14 +47,40 @@ TEST(Csv, RecordsEndWithCrLfInBothDialects) {
   EXPECT_EQ(german.text, "k;B;F\r\n3;0,1250000000;1,000000000\r\n4;17\r\n");
 }
 
-TEST(PlainTextPrinter, LineEndsBecomeLfAndALoneCrStays) {
+TEST(SinkChannel, LineEndsAreLfAndALoneCrStays) {
   StringSink sink;
-  PlainTextPrinter printer(sink);
-  auto job = printer.open();
-  job->write("a\r\nb\r");
-  job->write("\nc\rd\r");
-  job->close();
-  EXPECT_EQ(sink.text, "a\nb\nc\rd\r");
+  TextWriter err;
+  CommandLineConsole commandLine(sink, err, std::nullopt);
+  TextChannel report;
+  EXPECT_EQ(commandLine.run([&] {
+    Console& c = commandLine.console();
+    c.bindToSink(report, commandLine.out());
+    c.openForWriting(report);
+    c.writeString(report, U"a");
+    c.writeLineEnd(report);
+    c.writeString(report, U"b\r");
+    c.writeLineEnd(report);
+    c.writeString(report, U"c\rd\r");
+    c.writeInteger(report, 42, 4);
+    c.writeReal(report, 0.5L, 7, 2);
+    c.writeLineEnd(report);
+  }),
+            0);
+  EXPECT_EQ(sink.text, "a\nb\r\nc\rd\r  42   0.50\n");
+}
+
+TEST(SinkChannel, AClosedChannelIsNotWritten) {
+  StringSink sink;
+  TextWriter err;
+  CommandLineConsole commandLine(sink, err, std::nullopt);
+  TextChannel report;
+  const int code = commandLine.run([&] {
+    Console& c = commandLine.console();
+    c.bindToSink(report, commandLine.out());
+    c.writeLineEnd(report);
+  });
+  EXPECT_EQ(code, 103);
+  EXPECT_EQ(sink.text, "");
 }
 
 // A sink whose device has gone: every flush fails with ENOSPC.
@@ -75,7 +101,7 @@ TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
     TextChannel report;
     const int code = commandLine.run([&] {
       Console& c = commandLine.console();
-      c.bindToPrinter(report);
+      c.bindToSink(report, commandLine.out());
       c.openForWriting(report);
       c.writeString(report, U"Zeile");
       c.writeLineEnd(report);
@@ -93,7 +119,7 @@ TEST(CommandLineConsole, ABodyThatEndsIsExitZeroWithEverythingWritten) {
   TextChannel report;
   EXPECT_EQ(commandLine.run([&] {
     Console& c = commandLine.console();
-    c.bindToPrinter(report);
+    c.bindToSink(report, commandLine.out());
     c.openForWriting(report);
     c.writeString(report, U"Grüße");
     c.writeLineEnd(report);
