@@ -47,39 +47,48 @@ TEST(Csv, RecordsEndWithCrLfInBothDialects) {
   EXPECT_EQ(german.text, "k;B;F\r\n3;0,1250000000;1,000000000\r\n4;17\r\n");
 }
 
+// Runs `body` as a command-line program with `report` bound to the
+// output and open.
+template <typename Body>
+int runWithReport(ByteSink& sink, TextWriter& err, std::optional<CsvWriter::Dialect> csv, Body body) {
+  CommandLineConsole commandLine(sink, err, csv);
+  TextChannel report;
+  return commandLine.run([&] {
+    Console& c = commandLine.console();
+    c.bindToSink(report, commandLine.out());
+    c.openForWriting(report);
+    body(c, report, commandLine.csv());
+  });
+}
+
 TEST(SinkChannel, LineEndsAreLfAndALoneCrStays) {
+  StringSink sink;
+  TextWriter err;
+  EXPECT_EQ(runWithReport(sink, err, std::nullopt,
+                          [](Console& c, TextChannel& report, CsvWriter*) {
+                            c.writeString(report, U"a");
+                            c.writeLineEnd(report);
+                            c.writeString(report, U"b\r");
+                            c.writeLineEnd(report);
+                            c.writeString(report, U"c\rd\r");
+                            c.writeInteger(report, 42, 4);
+                            c.writeReal(report, 0.5L, 7, 2);
+                            c.writeLineEnd(report);
+                          }),
+            0);
+  EXPECT_EQ(sink.text, "a\nb\r\nc\rd\r  42   0.50\n");
+}
+
+TEST(SinkChannel, AChannelNotOpenedIsNotWritten) {
   StringSink sink;
   TextWriter err;
   CommandLineConsole commandLine(sink, err, std::nullopt);
   TextChannel report;
   EXPECT_EQ(commandLine.run([&] {
-    Console& c = commandLine.console();
-    c.bindToSink(report, commandLine.out());
-    c.openForWriting(report);
-    c.writeString(report, U"a");
-    c.writeLineEnd(report);
-    c.writeString(report, U"b\r");
-    c.writeLineEnd(report);
-    c.writeString(report, U"c\rd\r");
-    c.writeInteger(report, 42, 4);
-    c.writeReal(report, 0.5L, 7, 2);
-    c.writeLineEnd(report);
+    commandLine.console().bindToSink(report, commandLine.out());
+    commandLine.console().writeLineEnd(report);
   }),
-            0);
-  EXPECT_EQ(sink.text, "a\nb\r\nc\rd\r  42   0.50\n");
-}
-
-TEST(SinkChannel, AClosedChannelIsNotWritten) {
-  StringSink sink;
-  TextWriter err;
-  CommandLineConsole commandLine(sink, err, std::nullopt);
-  TextChannel report;
-  const int code = commandLine.run([&] {
-    Console& c = commandLine.console();
-    c.bindToSink(report, commandLine.out());
-    c.writeLineEnd(report);
-  });
-  EXPECT_EQ(code, 103);
+            103);
   EXPECT_EQ(sink.text, "");
 }
 
@@ -97,16 +106,12 @@ TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
   for (const bool csv : {false, true}) {
     FullSink sink;
     TextWriter err;
-    CommandLineConsole commandLine(sink, err, csv ? std::optional(CsvWriter::Dialect::standard) : std::nullopt);
-    TextChannel report;
-    const int code = commandLine.run([&] {
-      Console& c = commandLine.console();
-      c.bindToSink(report, commandLine.out());
-      c.openForWriting(report);
-      c.writeString(report, U"Zeile");
-      c.writeLineEnd(report);
-      if (commandLine.csv()) commandLine.csv()->row({"x"});
-    });
+    const int code = runWithReport(sink, err, csv ? std::optional(CsvWriter::Dialect::standard) : std::nullopt,
+                                   [](Console& c, TextChannel& report, CsvWriter* rows) {
+                                     c.writeString(report, U"Zeile");
+                                     c.writeLineEnd(report);
+                                     if (rows) rows->row({"x"});
+                                   });
     EXPECT_EQ(code, 28);
     EXPECT_EQ(err.text(), "Runtime error 028 at 0002:0005.\n");
   }
@@ -115,16 +120,12 @@ TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
 TEST(CommandLineConsole, ABodyThatEndsIsExitZeroWithEverythingWritten) {
   StringSink sink;
   TextWriter err;
-  CommandLineConsole commandLine(sink, err, std::nullopt);
-  TextChannel report;
-  EXPECT_EQ(commandLine.run([&] {
-    Console& c = commandLine.console();
-    c.bindToSink(report, commandLine.out());
-    c.openForWriting(report);
-    c.writeString(report, U"Grüße");
-    c.writeLineEnd(report);
-    c.write(U"nur auf dem Bildschirm");
-  }),
+  EXPECT_EQ(runWithReport(sink, err, std::nullopt,
+                          [](Console& c, TextChannel& report, CsvWriter*) {
+                            c.writeString(report, U"Grüße");
+                            c.writeLineEnd(report);
+                            c.write(U"nur auf dem Bildschirm");
+                          }),
             0);
   EXPECT_EQ(sink.text, "Grüße\n");
   EXPECT_EQ(err.text(), "");
