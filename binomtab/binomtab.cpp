@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/binomial_test.h"
+
 namespace binomtab {
 namespace {
 
@@ -17,14 +19,6 @@ constexpr Extended stopThreshold = 0.99995L;
 // Beyond this |n ln q| the start q^n = e^(n ln q) is of no use, and the
 // table starts five standard deviations below the mean instead.
 constexpr Extended farCaseLimit = 1415;
-
-// (1/2)^16, the factors p and q of eight steps of the start product for
-// p = 1/2, and the value below which such eight steps cannot leave the
-// range: they grow the product by less than 2^128, and the factors kept
-// back make it at most 2^16 larger.
-constexpr Extended half = 0.5L;
-constexpr Extended scaleOfEightSteps = 0x1p-16L;
-constexpr Extended scaledStepsLimit = 0x1p16000L;
 
 // The sum below the start ends with the first term that is this small
 // against the sum so far: what is left cannot reach the 64-bit significand.
@@ -133,42 +127,7 @@ void Binomtab::findStartingPoint() {
   fText = common::realToText(cumF, 6, 4);
 }
 
-Extended Binomtab::binomialTerm(std::uint16_t n, std::uint16_t k, Extended p) {
-  const Extended q = 1 - p;
-  std::uint32_t m, r;
-  Extended f;
-  if (n - k > k) {
-    m = static_cast<std::uint32_t>(n - k);
-    r = k;
-    f = q;
-  } else {
-    m = k;
-    r = static_cast<std::uint32_t>(n - k);
-    f = p;
-  }
-  // Each step pairs one factor (m+i)/i of C(n,r) with one p and one q, so
-  // the running product stays in the extended range (at most about
-  // 2^16082 for n = 65534); C(n,r) or the powers alone would leave it. The
-  // leftover power of the larger side's probability only makes it smaller.
-  Extended result = 1;
-  std::uint32_t i = 1;
-  if (p == half) {
-    // p = q = 1/2: the two factors of a step only take 2 from the exponent,
-    // exactly. Taken together for eight steps as 2^-16, each rounded step
-    // in between rounds the same product scaled by a power of two, so the
-    // result is the same to the last bit, with two multiplications fewer a
-    // step. The product stays far below the range's end here; should it
-    // come near, the steps go on one by one.
-    while (i + 7 <= r && result < scaledStepsLimit) {
-      for (const std::uint32_t block = i + 8; i < block; ++i)
-        result = static_cast<Extended>(m + i) * result / static_cast<Extended>(i);
-      result = result * scaleOfEightSteps;
-    }
-  }
-  for (; i <= r; ++i) result = static_cast<Extended>(m + i) * result / static_cast<Extended>(i) * p * q;
-  for (std::uint32_t j = 1; j <= m - r; ++j) result = result * f;
-  return result;
-}
+Extended Binomtab::binomialTerm(std::uint16_t n, std::uint16_t k, Extended p) { return common::binomialTerm(n, k, p); }
 
 Extended Binomtab::nextProbability(std::uint16_t k, Extended b) const {
   const Extended a = p / q;

@@ -51,4 +51,11 @@ chart::ChartData tableChart(const Binomtab& table, const std::vector<ChartRow>& 
   return data;
 }
 
+void markRegion(chart::ChartData& data, const common::RejectionRegion& region) {
+  data.highlighted.clear();
+  for (std::size_t i = 0; i < data.bars.size(); ++i)
+    data.highlighted.push_back(region.contains(static_cast<std::int32_t>(data.firstX + static_cast<long>(i))));
+  data.highlightLegend = common::regionLegend(region);
+}
+
 }  // namespace binomtab

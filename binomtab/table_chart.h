@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "binomtab/binomtab.h"
+#include "common/binomial_test.h"
 #include "common/chart/chart.h"
 
 namespace binomtab {
@@ -34,5 +35,9 @@ class TableChartRows : public TableRows {
 
 // `rows` in the order the table computed them, k rising by one.
 chart::ChartData tableChart(const Binomtab& table, const std::vector<ChartRow>& rows);
+
+// The bars of a test's rejection region tinted and hatched, its critical
+// value and probability in the legend.
+void markRegion(chart::ChartData& data, const common::RejectionRegion& region);
 
 }  // namespace binomtab

@@ -46,11 +46,17 @@ void CsvWriter::row(std::initializer_list<std::string_view> names) {
   endRow();
 }
 
-void CsvWriter::row(std::int64_t key, std::initializer_list<Extended> values) {
+void CsvWriter::row(std::int64_t key, std::initializer_list<Extended> values) { row(key, values, {}); }
+
+void CsvWriter::row(std::int64_t key, std::initializer_list<Extended> values, std::string_view last) {
   record_ = std::to_string(key);
   for (Extended value : values) {
     record_ += separator();
     record_ += significantDigits(value, 10, decimalMark());
+  }
+  if (!last.empty()) {
+    record_ += separator();
+    record_.append(last);
   }
   endRow();
 }

@@ -28,6 +28,8 @@ class CsvWriter {
   // One record: the whole number `key`, then each value with 10
   // significant digits.
   void row(std::int64_t key, std::initializer_list<Extended> values);
+  // The same with a last field of text.
+  void row(std::int64_t key, std::initializer_list<Extended> values, std::string_view last);
 #if !STATS_HARDWARE_EXTENDED
   // Where long double is wider than the extended real: values of the 6-byte
   // real, exact in the extended real.

@@ -12,7 +12,7 @@ namespace heiltest {
 namespace {
 
 constexpr std::array<common::OptionDefinition, 2> options{{
-    common::csvOption("CSV: x,P mit P als Anteil statt Prozent; =de mit ;"),
+    common::csvOption("CSV: x, P(X<=x) als Anteil statt Prozent; =de mit ;"),
     chart::chartOption,
 }};
 
@@ -36,7 +36,7 @@ constexpr std::array<common::OperandDefinition, 4> operands{
 class CsvRows : public TabulationRows {
  public:
   explicit CsvRows(common::CsvWriter* csv) : csv_(csv) {
-    if (csv_) csv_->row({"x", "P"});
+    if (csv_) csv_->row({"x", "P(X<=x)"});
   }
   void row(const SixByteReal& x, const SixByteReal& cumulative, const SixByteReal&) override {
     if (cumulative > Heiltest::printThreshold()) csv_->row(x.trunc(), {cumulative.toLongDouble()});
@@ -58,7 +58,7 @@ const common::CommandLineDefinition commandLineDefinition{
     options,
     operands,
     "  heiltest 10 12 8 0.05             die Zeilen des Beispiels bis 5 %\n"
-    "  heiltest --csv 10 12 8 0.95       x,P als CSV bis 95 %\n"
+    "  heiltest --csv 10 12 8 0.95       x, P(X<=x) als CSV bis 95 %\n"
     "  heiltest --grafik h.pdf 10 12 8 0.05   Bild mit kritischem Bereich\n",
 };
 

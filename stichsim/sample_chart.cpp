@@ -94,4 +94,15 @@ chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::
   return data;
 }
 
+void markRegion(chart::ChartData& data, const common::RejectionRegion& region, std::int32_t inRegion,
+                std::int32_t samples) {
+  data.highlighted.clear();
+  for (std::size_t i = 0; i < data.bars.size(); ++i)
+    data.highlighted.push_back(region.contains(static_cast<std::int32_t>(data.firstX + static_cast<long>(i))));
+  data.highlightLegend = common::regionLegend(region);
+  if (samples > 0)
+    data.highlightLegend += "; Stichproben darin: " +
+                            common::probabilityText(static_cast<Extended>(inRegion) / samples);
+}
+
 }  // namespace stichsim

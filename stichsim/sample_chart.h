@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/binomial_test.h"
 #include "common/chart/chart.h"
 #include "stichsim/stichsim.h"
 
@@ -28,5 +29,10 @@ class SampleCounts : public SampleRows {
 
 // `successCounts`: the number of successes of each sample, in order.
 chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::int16_t>& successCounts);
+
+// The bars of a test's rejection region tinted and hatched; its critical
+// value, probability and the share of the samples in it in the legend.
+void markRegion(chart::ChartData& data, const common::RejectionRegion& region, std::int32_t inRegion,
+                std::int32_t samples);
 
 }  // namespace stichsim
