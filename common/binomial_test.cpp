@@ -218,13 +218,12 @@ std::string regionLines(const RejectionRegion& region, const TestRequest& test, 
 }
 
 std::string regionLegend(const RejectionRegion& region) {
-  if (region.empty()) return "Ablehnungsbereich: leer";
-  std::string critical;
-  if (region.lower) critical = decimalText(*region.lower);
-  if (region.lower && region.upper) critical += " und ";
-  if (region.upper) critical += decimalText(*region.upper);
-  return "Ablehnungsbereich " + regionText(region) + ", P = " + probabilityText(region.probability()) +
-         (region.lower && region.upper ? ", kritische Werte " : ", kritischer Wert ") + critical;
+  if (region.empty()) return "Ablehnungsbereich leer";
+  std::string text = "Ablehnungsbereich ";
+  if (region.lower) text += "X <= " + decimalText(*region.lower);
+  if (region.lower && region.upper) text += ", ";
+  if (region.upper) text += "X >= " + decimalText(*region.upper);
+  return text + ": P = " + probabilityText(region.probability());
 }
 
 }  // namespace common

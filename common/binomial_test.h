@@ -75,8 +75,9 @@ std::string regionLines(const RejectionRegion& region, const TestRequest& test, 
 // "X >= 15", "X <= 3 oder X >= 17", "leer": the region for a legend.
 std::string regionText(const RejectionRegion& region);
 
-// "Ablehnungsbereich X >= 15, P = 0.0207, kritischer Wert 15": the region
-// in a chart's legend.
+// "Ablehnungsbereich X >= 15: P = 0.0207", "Ablehnungsbereich X <= 5,
+// X >= 15: P = 0.0414": the region with its critical
+// value(s) and probability, short enough for a chart's legend.
 std::string regionLegend(const RejectionRegion& region);
 
 }  // namespace common

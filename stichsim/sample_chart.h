@@ -30,8 +30,9 @@ class SampleCounts : public SampleRows {
 // `successCounts`: the number of successes of each sample, in order.
 chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::int16_t>& successCounts);
 
-// The bars of a test's rejection region tinted and hatched; its critical
-// value, probability and the share of the samples in it in the legend.
+// The bars of a test's rejection region tinted and hatched, its critical
+// value and probability in the legend, the samples in it (count and share)
+// in a line below the title.
 void markRegion(chart::ChartData& data, const common::RejectionRegion& region, std::int32_t inRegion,
                 std::int32_t samples);
 
