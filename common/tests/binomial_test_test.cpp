@@ -148,33 +148,41 @@ TEST(BinomialDistribution, TailsAgreeWithTheReferenceAndVanishBelowTheRange) {
 
 TEST(RegionLines, NameTheRegionItsProbabilityAndTheCriticalValue) {
   const BinomialDistribution d = binomialDistribution(20, decimal("0.5"));
-  const auto lines = [&](TestSide side, const char* alpha) {
-    TestRequest test{side, decimal(alpha), alpha};
-    return regionLines(rejectionRegion(d, side, test.alpha), test, 20);
+  struct Case {
+    TestSide side;
+    const char* alpha;
+    const char* lines;
   };
-  EXPECT_EQ(lines(TestSide::right, "0.05"),
-            "Test: rechtsseitig, Signifikanzniveau 0.05\n"
-            "Ablehnungsbereich: X >= 15, P(X >= 15) = 0.0207 <= 0.05\n"
-            "Kritischer Wert: 15\n");
-  EXPECT_EQ(lines(TestSide::twoSided, "0.05"),
-            "Test: beidseitig, Signifikanzniveau 0.05 (je Seite 0.0250)\n"
-            "Ablehnungsbereich: X <= 5 oder X >= 15, P(X <= 5) = 0.0207 <= 0.0250, P(X >= 15) = 0.0207 <= 0.0250\n"
-            "Wahrscheinlichkeit des Ablehnungsbereichs: 0.0414\n"
-            "Kritische Werte: 5 und 15\n");
-  // P(X <= 0) = 2^-20 lies between these levels.
-  EXPECT_EQ(lines(TestSide::left, "0.000001"),
-            "Test: linksseitig, Signifikanzniveau 0.000001\n"
-            "Ablehnungsbereich: X <= 0, P(X <= 0) = 9.537E-07 <= 0.000001\n"
-            "Kritischer Wert: 0\n");
-  EXPECT_EQ(lines(TestSide::left, "0.0000009"),
-            "Test: linksseitig, Signifikanzniveau 0.0000009\n"
-            "Ablehnungsbereich: leer, schon P(X <= 0) = 9.537E-07 > 0.0000009\n"
-            "Kritischer Wert: keiner\n");
-  EXPECT_EQ(lines(TestSide::twoSided, "0.0000019"),
-            "Test: beidseitig, Signifikanzniveau 0.0000019 (je Seite 9.500E-07)\n"
-            "Ablehnungsbereich: leer, links leer: schon P(X <= 0) = 9.537E-07 > 9.500E-07, rechts leer: schon P(X >= "
-            "20) = 9.537E-07 > 9.500E-07\n"
-            "Kritischer Wert: keiner\n");
+  // P(X <= 0) = P(X >= 20) = 2^-20 lies between the levels of the last
+  // three.
+  const Case cases[] = {
+      {TestSide::right, "0.05",
+       "Test: rechtsseitig, Signifikanzniveau 0.05\n"
+       "Ablehnungsbereich: X >= 15, P(X >= 15) = 0.0207 <= 0.05\n"
+       "Kritischer Wert: 15\n"},
+      {TestSide::twoSided, "0.05",
+       "Test: beidseitig, Signifikanzniveau 0.05 (je Seite 0.0250)\n"
+       "Ablehnungsbereich: X <= 5 oder X >= 15, P(X <= 5) = 0.0207 <= 0.0250, P(X >= 15) = 0.0207 <= 0.0250\n"
+       "Wahrscheinlichkeit des Ablehnungsbereichs: 0.0414\n"
+       "Kritische Werte: 5 und 15\n"},
+      {TestSide::left, "0.000001",
+       "Test: linksseitig, Signifikanzniveau 0.000001\n"
+       "Ablehnungsbereich: X <= 0, P(X <= 0) = 9.537E-07 <= 0.000001\n"
+       "Kritischer Wert: 0\n"},
+      {TestSide::left, "0.0000009",
+       "Test: linksseitig, Signifikanzniveau 0.0000009\n"
+       "Ablehnungsbereich: leer, schon P(X <= 0) = 9.537E-07 > 0.0000009\n"
+       "Kritischer Wert: keiner\n"},
+      {TestSide::twoSided, "0.0000019",
+       "Test: beidseitig, Signifikanzniveau 0.0000019 (je Seite 9.500E-07)\n"
+       "Ablehnungsbereich: leer, links leer: schon P(X <= 0) = 9.537E-07 > 9.500E-07, rechts leer: schon "
+       "P(X >= 20) = 9.537E-07 > 9.500E-07\n"
+       "Kritischer Wert: keiner\n"},
+  };
+  for (const Case& c : cases) {
+    const TestRequest test{c.side, decimal(c.alpha), c.alpha};
+    EXPECT_EQ(regionLines(rejectionRegion(d, c.side, test.alpha), test, 20), c.lines);
+  }
 }
 
 }  // namespace
