@@ -54,7 +54,7 @@ class RegionCount : public SampleRows {
   std::int32_t count = 0;
 
  private:
-  const common::RejectionRegion& region_;
+  common::RejectionRegion region_;
   std::int32_t samples_;
 };
 
