@@ -32,10 +32,15 @@ void writeCsv(common::CsvWriter& csv, const common::BinomialDistribution& d,
     csv.row({"k", "P(X=k)", "P(X<=k)", "P(X>=k)", "im Ablehnungsbereich"});
   else
     csv.row({"k", "P(X=k)", "P(X<=k)", "P(X>=k)"});
+  // Far tails are full of values near 1E-4000: the quick conversion.
+  const auto digits = [&](Extended value) { return common::quickSignificantDigits(value, 10, csv.decimalMark()); };
   for (std::size_t k = 0; k < d.point.size(); ++k) {
-    const auto key = static_cast<std::int64_t>(k);
-    const std::string_view inRegion = region ? (region->contains(static_cast<std::int32_t>(k)) ? "ja" : "nein") : "";
-    csv.row(key, {d.point[k], d.atMost[k], d.atLeast[k]}, inRegion);
+    const std::string key = std::to_string(k), b = digits(d.point[k]), f = digits(d.atMost[k]),
+                      g = digits(d.atLeast[k]);
+    if (region)
+      csv.row({key, b, f, g, region->contains(static_cast<std::int32_t>(k)) ? "ja" : "nein"});
+    else
+      csv.row({key, b, f, g});
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "common/csv_writer.h"
 #include "common/number_syntax.h"
@@ -173,57 +174,66 @@ std::string probabilityText(Extended value) {
   return toUtf8(realToText(value, 0, 4));
 }
 
-std::string regionText(const RejectionRegion& region) {
+// Appends the pieces to `text`: one call in place of a chain of
+// concatenations, each of which the compiler writes out anew.
+void append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) text.append(piece);
+}
+
+// "X <= 5", then `between`, then "X >= 15"; empty for an empty region.
+std::string criticalValues(const RejectionRegion& region, std::string_view between) {
   std::string text;
-  if (region.lower) text = "X <= " + decimalText(*region.lower);
-  if (region.lower && region.upper) text += " oder ";
-  if (region.upper) text += "X >= " + decimalText(*region.upper);
+  if (region.lower) append(text, {"X <= ", decimalText(*region.lower)});
+  if (region.lower && region.upper) text.append(between);
+  if (region.upper) append(text, {"X >= ", decimalText(*region.upper)});
+  return text;
+}
+
+std::string regionText(const RejectionRegion& region) {
+  const std::string text = criticalValues(region, " oder ");
   return text.empty() ? "leer" : text;
 }
 
 std::string regionLines(const RejectionRegion& region, const TestRequest& test, std::uint16_t n) {
-  const std::string level =
-      test.side == TestSide::twoSided ? probabilityText(test.alpha / 2) : test.alphaText;
+  const bool twoSided = test.side == TestSide::twoSided;
+  const std::string level = twoSided ? probabilityText(test.alpha / 2) : test.alphaText;
   const char* const sideText[] = {"rechtsseitig", "linksseitig", "beidseitig"};
-  std::string lines = "Test: ";
-  lines += sideText[static_cast<int>(test.side)];
-  lines += ", Signifikanzniveau " + test.alphaText;
-  if (test.side == TestSide::twoSided) lines += " (je Seite " + level + ")";
-  lines += '\n';
-  // Each side: its part of the region, or why it is empty.
-  std::string parts, critical;
-  const auto side = [&](bool tested, const std::optional<std::uint16_t>& k, Extended probability,
-                        std::string_view relation, std::uint16_t end, Extended endProbability) {
-    if (!tested) return;
-    if (!parts.empty()) parts += ", ";
+  std::string lines;
+  append(lines, {"Test: ", sideText[static_cast<int>(test.side)], ", Signifikanzniveau ", test.alphaText});
+  if (twoSided) append(lines, {" (je Seite ", level, ")"});
+  append(lines, {"\nAblehnungsbereich: ", regionText(region)});
+  // Each side tested: its part of the region with its probability, or the
+  // tail at its end that is already above the level.
+  std::string critical;
+  int values = 0;
+  for (const bool lower : {true, false}) {
+    if (test.side == (lower ? TestSide::right : TestSide::left)) continue;
+    const std::optional<std::uint16_t>& k = lower ? region.lower : region.upper;
+    const std::string_view relation = lower ? "<=" : ">=";
+    lines += ", ";
     if (k) {
-      parts += "P(X " + std::string(relation) + " " + decimalText(*k) + ") = " + probabilityText(probability) +
-               " <= " + level;
-      if (!critical.empty()) critical += " und ";
-      critical += decimalText(*k);
+      const std::string value = decimalText(*k);
+      append(lines, {"P(X ", relation, " ", value, ") = ",
+                     probabilityText(lower ? region.lowerProbability : region.upperProbability), " <= ", level});
+      append(critical, {values++ > 0 ? " und " : "", value});
     } else {
-      if (test.side == TestSide::twoSided) parts += relation == "<=" ? "links leer: " : "rechts leer: ";
-      parts += "schon P(X " + std::string(relation) + " " + decimalText(end) + ") = " + probabilityText(endProbability) +
-               " > " + level;
+      if (twoSided) lines += lower ? "links leer: " : "rechts leer: ";
+      append(lines, {"schon P(X ", relation, " ", decimalText(lower ? 0 : n), ") = ",
+                     probabilityText(lower ? region.lowestTail : region.highestTail), " > ", level});
     }
-  };
-  side(test.side != TestSide::right, region.lower, region.lowerProbability, "<=", 0, region.lowestTail);
-  side(test.side != TestSide::left, region.upper, region.upperProbability, ">=", n, region.highestTail);
-  lines += "Ablehnungsbereich: " + regionText(region) + ", " + parts + '\n';
-  if (test.side == TestSide::twoSided && region.lower && region.upper)
-    lines += "Wahrscheinlichkeit des Ablehnungsbereichs: " + probabilityText(region.probability()) + '\n';
-  lines += std::string(critical.find(" und ") == std::string::npos ? "Kritischer Wert: " : "Kritische Werte: ") +
-           (critical.empty() ? "keiner" : critical) + '\n';
+  }
+  lines += '\n';
+  if (values == 2)
+    append(lines, {"Wahrscheinlichkeit des Ablehnungsbereichs: ", probabilityText(region.probability()), "\n"});
+  append(lines, {values == 2 ? "Kritische Werte: " : "Kritischer Wert: ", values == 0 ? "keiner" : critical, "\n"});
   return lines;
 }
 
 std::string regionLegend(const RejectionRegion& region) {
   if (region.empty()) return "Ablehnungsbereich leer";
   std::string text = "Ablehnungsbereich ";
-  if (region.lower) text += "X <= " + decimalText(*region.lower);
-  if (region.lower && region.upper) text += ", ";
-  if (region.upper) text += "X >= " + decimalText(*region.upper);
-  return text + ": P = " + probabilityText(region.probability());
+  append(text, {criticalValues(region, ", "), ": P = ", probabilityText(region.probability())});
+  return text;
 }
 
 }  // namespace common

@@ -3,13 +3,15 @@
 #include "common/number_syntax.h"
 
 namespace common {
-
 std::string significantDigits(Extended value, int significant, char decimalMark) {
-  const DecimalDigits d = decimalDigits(value, significant);
+  return significantDigitsOf(decimalDigits(value, significant), value == 0, significant, decimalMark);
+}
+
+std::string significantDigitsOf(const DecimalDigits& d, bool zero, int significant, char decimalMark) {
   std::string digits = d.digits;
   digits.resize(static_cast<std::size_t>(significant), '0');
   // The power of ten of the first digit.
-  const int power = value == 0 ? 0 : d.exponent10 - 1;
+  const int power = zero ? 0 : d.exponent10 - 1;
   std::string out = d.negative ? "-" : "";
   if (power >= -4 && power < significant) {
     if (power < 0) {
@@ -46,17 +48,11 @@ void CsvWriter::row(std::initializer_list<std::string_view> names) {
   endRow();
 }
 
-void CsvWriter::row(std::int64_t key, std::initializer_list<Extended> values) { row(key, values, {}); }
-
-void CsvWriter::row(std::int64_t key, std::initializer_list<Extended> values, std::string_view last) {
+void CsvWriter::row(std::int64_t key, std::initializer_list<Extended> values) {
   record_ = std::to_string(key);
   for (Extended value : values) {
     record_ += separator();
     record_ += significantDigits(value, 10, decimalMark());
-  }
-  if (!last.empty()) {
-    record_ += separator();
-    record_.append(last);
   }
   endRow();
 }

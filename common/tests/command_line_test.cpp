@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,46 @@ TEST(SignificantDigits, TenDigitsFixedOrWithExponent) {
   for (const Case& c : cases) {
     EXPECT_EQ(significantDigits(c.value, 10, '.'), c.point);
     EXPECT_EQ(significantDigits(c.value, 10, ','), c.comma);
+  }
+}
+
+// The quick conversion against printf's exact one, for values across the
+// whole extended range and the digit counts in use: the same digits at the
+// same power of ten, and the same text as significantDigits.
+TEST(QuickSignificantDigits, AgreeWithTheExactConversionAcrossTheRange) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 40000; ++i) {
+    const std::uint64_t bits = next() | (1ULL << 63);
+    const int exponent = static_cast<int>(next() % 32760) - 16380;
+    long double value = std::ldexp(static_cast<long double>(bits), exponent - 63);
+    // Some values with few digits, where ties and exact powers of ten lie.
+    if (i % 10 == 0) value = static_cast<long double>(next() % 100000) * std::pow(10.0L, static_cast<int>(next() % 40) - 20);
+    if (!(value > 0) || !std::isfinite(value)) continue;
+    for (const int significant : {4, 10, 17}) {
+      char exact[80];
+      std::snprintf(exact, sizeof exact, "%.*LE", significant - 1, value);
+      const std::string fast = quickSignificantDigits(value, significant, '.');
+      if (i % 50 == 0) {
+        ASSERT_EQ(fast, significantDigits(value, significant, '.'));
+      }
+      // The same digits: strip the fixed form to digits and exponent.
+      std::string mantissa = exact;
+      mantissa.erase(mantissa.find('E'));
+      mantissa.erase(1, 1);  // the point
+      std::string digits;
+      for (char c : fast.substr(0, fast.find('E')))
+        if (c >= '0' && c <= '9') digits += c;
+      digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+      ASSERT_EQ(digits.substr(0, static_cast<std::size_t>(significant)), mantissa) << exact << " " << fast;
+      // The same digits at the same power of ten: the same number.
+      ASSERT_EQ(std::strtold(fast.c_str(), nullptr), std::strtold(exact, nullptr)) << exact << " " << fast;
+    }
   }
 }
 
