@@ -1,6 +1,9 @@
 #include "binomtab/binomtab.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "common/binomial_test.h"
 
 namespace binomtab {
 namespace {
@@ -16,14 +19,6 @@ constexpr Extended stopThreshold = 0.99995L;
 // Beyond this |n ln q| the start q^n = e^(n ln q) is of no use, and the
 // table starts five standard deviations below the mean instead.
 constexpr Extended farCaseLimit = 1415;
-
-// (1/2)^16, the factors p and q of eight steps of the start product for
-// p = 1/2, and the value below which such eight steps cannot leave the
-// range: they grow the product by less than 2^128, and the factors kept
-// back make it at most 2^16 larger.
-constexpr Extended half = 0.5L;
-constexpr Extended scaleOfEightSteps = 0x1p-16L;
-constexpr Extended scaledStepsLimit = 0x1p16000L;
 
 // The sum below the start ends with the first term that is this small
 // against the sum so far: what is left cannot reach the 64-bit significand.
@@ -132,42 +127,7 @@ void Binomtab::findStartingPoint() {
   fText = common::realToText(cumF, 6, 4);
 }
 
-Extended Binomtab::binomialTerm(std::uint16_t n, std::uint16_t k, Extended p) {
-  const Extended q = 1 - p;
-  std::uint32_t m, r;
-  Extended f;
-  if (n - k > k) {
-    m = static_cast<std::uint32_t>(n - k);
-    r = k;
-    f = q;
-  } else {
-    m = k;
-    r = static_cast<std::uint32_t>(n - k);
-    f = p;
-  }
-  // Each step pairs one factor (m+i)/i of C(n,r) with one p and one q, so
-  // the running product stays in the extended range (at most about
-  // 2^16082 for n = 65534); C(n,r) or the powers alone would leave it. The
-  // leftover power of the larger side's probability only makes it smaller.
-  Extended result = 1;
-  std::uint32_t i = 1;
-  if (p == half) {
-    // p = q = 1/2: the two factors of a step only take 2 from the exponent,
-    // exactly. Taken together for eight steps as 2^-16, each rounded step
-    // in between rounds the same product scaled by a power of two, so the
-    // result is the same to the last bit, with two multiplications fewer a
-    // step. The product stays far below the range's end here; should it
-    // come near, the steps go on one by one.
-    while (i + 7 <= r && result < scaledStepsLimit) {
-      for (const std::uint32_t block = i + 8; i < block; ++i)
-        result = static_cast<Extended>(m + i) * result / static_cast<Extended>(i);
-      result = result * scaleOfEightSteps;
-    }
-  }
-  for (; i <= r; ++i) result = static_cast<Extended>(m + i) * result / static_cast<Extended>(i) * p * q;
-  for (std::uint32_t j = 1; j <= m - r; ++j) result = result * f;
-  return result;
-}
+Extended Binomtab::binomialTerm(std::uint16_t n, std::uint16_t k, Extended p) { return common::binomialTerm(n, k, p); }
 
 Extended Binomtab::nextProbability(std::uint16_t k, Extended b) const {
   const Extended a = p / q;
@@ -193,42 +153,71 @@ Binomtab::Cumulative Binomtab::cumulativeFrom(std::uint16_t k, Extended b) const
   return f;
 }
 
+void TableWriter::row(std::uint16_t k, Extended b, Extended f) {
+  Console& c = table_.console_;
+  TextChannel& out = table_.report.channel;
+  if (first_) {
+    first_ = false;
+    table_.writeTableHeader();
+    c.writeInteger(out, k, 32);
+    c.writeString(out, U"      ");
+    c.writeString(out, table_.bText);
+    c.writeString(out, U"      ");
+    c.writeString(out, table_.fText);
+    c.writeLineEnd(out);
+    return;
+  }
+  table_.report.checkPageBreak();
+  if (b < leaveOutThreshold && f < leaveOutThreshold) {
+    table_.elideRow(static_cast<std::uint16_t>(k - 1));
+    return;
+  }
+  ++table_.report.lineCount;
+  c.writeInteger(out, k, 32);
+  c.writeReal(out, b, 12, 4);
+  c.writeReal(out, f, 12, 4);
+  c.writeLineEnd(out);
+}
+
+void TableWriter::closed(std::uint16_t, Extended) { table_.writeClosingRows(); }
+
 void Binomtab::writeTable() {
+  TableWriter writer(*this);
+  TableRows* const rows[] = {&writer};
+  writeTable(rows);
+}
+
+void Binomtab::writeTable(std::span<TableRows* const> rows) {
   Console& c = console_;
-  TextChannel& out = report.channel;
   elidedCount = 0;
   report.lineCount = 1;  // the first row, counted in advance
   c.clearScreen();
   findStartingPoint();
-  writeTableHeader();
-
-  c.writeInteger(out, startK, 32);
-  c.writeString(out, U"      ");
-  c.writeString(out, bText);
-  c.writeString(out, U"      ");
-  c.writeString(out, fText);
-  c.writeLineEnd(out);
-  if (rowComputed) rowComputed(startK);
+  for (TableRows* r : rows) r->row(startK, probB, cumF);
 
   const std::uint16_t last = static_cast<std::uint16_t>(n - 1);
   if (startK > last) return;
-  // The pass for k writes the row for k + 1; the page is checked before
-  // each pass, so a row and its closing lines stay on one page.
+  // The pass for k computes the row for k + 1. Once F passes the stop
+  // threshold (never in a left-out row) the table closes with the row for
+  // k = n.
   for (std::uint16_t k = startK;; ++k) {
-    report.checkPageBreak();
     probB = nextProbability(k, probB);
     cumF = cumF + probB;
-    if (rowComputed) rowComputed(static_cast<std::uint16_t>(k + 1));
-    if (probB < leaveOutThreshold && cumF < leaveOutThreshold) {
-      elideRow(k);
-    } else {
-      ++report.lineCount;
-      c.writeInteger(out, k + 1, 32);
-      c.writeReal(out, probB, 12, 4);
-      c.writeReal(out, cumF, 12, 4);
-      c.writeLineEnd(out);
-      writeClosingRows(k);
-      if (tableDone) return;
+    const auto shown = static_cast<std::uint16_t>(k + 1);
+    for (TableRows* r : rows) r->row(shown, probB, cumF);
+    if (cumF > stopThreshold && k < last) {
+      Extended b = probB, f = cumF;
+      tableDone = true;
+      probB = 0;
+      for (TableRows* r : rows) r->closed(shown, cumF);
+      std::uint16_t through = shown;
+      for (const TableRows* r : rows) through = std::max(through, r->lastRowWanted(shown));
+      for (std::uint16_t j = shown; j < through; ++j) {
+        b = nextProbability(j, b);
+        f = f + b;
+        for (TableRows* r : rows) r->rowPastClose(static_cast<std::uint16_t>(j + 1), b, f);
+      }
+      return;
     }
     if (k == last) return;
   }
@@ -249,14 +238,11 @@ void Binomtab::elideRow(std::uint16_t k) {
   }
 }
 
-void Binomtab::writeClosingRows(std::uint16_t k) {
-  if (!(cumF > stopThreshold && k < n - 1)) return;
+void Binomtab::writeClosingRows() {
   Console& c = console_;
   TextChannel& out = report.channel;
   c.writeString(out, U"                             ........");
   c.writeLineEnd(out);
-  probB = 0;
-  tableDone = true;
   c.writeInteger(out, n, 32);
   c.writeReal(out, probB, 12, 4);
   c.writeReal(out, cumF, 12, 4);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <span>
 
 #include "common/arguments.h"
 #include "common/command_line.h"
@@ -31,6 +31,32 @@ inline constexpr common::ReportProfile reportProfile{
     .repeatPrompt = U"Eine weitere Binomialverteilung berechnen ? (J/N) ",
 };
 
+// Where the rows of a table go as the table computes them: the report on
+// the screen, the printer or the command line's output, the CSV records,
+// the chart. A run hands its rows to several at once.
+class TableRows {
+ public:
+  virtual ~TableRows() = default;
+  // Each k the table computes, rising by one from its start, the left-out
+  // rows included, with B(n,p;k) and F(n,p;k).
+  virtual void row(std::uint16_t k, Extended b, Extended f) = 0;
+  // The table closes early after the row of k: F has passed the stop
+  // threshold before k = n - 1, and its last row is that of n.
+  virtual void closed(std::uint16_t k, Extended f) {
+    static_cast<void>(k);
+    static_cast<void>(f);
+  }
+  // The last k past an early close at `k` that this one wants; the table
+  // goes on computing until the largest of them and hands each row to
+  // rowPastClose.
+  virtual std::uint16_t lastRowWanted(std::uint16_t k) const { return k; }
+  virtual void rowPastClose(std::uint16_t k, Extended b, Extended f) {
+    static_cast<void>(k);
+    static_cast<void>(b);
+    static_cast<void>(f);
+  }
+};
+
 class Binomtab {
  public:
   explicit Binomtab(common::Console& console);
@@ -56,9 +82,13 @@ class Binomtab {
   void deriveFromParameters();
   void writeTableHeader();
   void findStartingPoint();
+  // Computes the table and hands its rows to each of `rows`; without them
+  // to the report alone.
+  void writeTable(std::span<TableRows* const> rows);
   void writeTable();
   void elideRow(std::uint16_t k);
-  void writeClosingRows(std::uint16_t k);
+  // The two lines that close a table early, the last one that of n.
+  void writeClosingRows();
 
   // C(n,k) * p^k * (1-p)^(n-k), for k <= n and 0 < p < 1.
   static Extended binomialTerm(std::uint16_t n, std::uint16_t k, Extended p);
@@ -87,12 +117,24 @@ class Binomtab {
   std::int16_t elidedCount = 0;
   // The report with its device, pageLimit and lineCount.
   common::Report report;
-  // Called with each k whose B and F the table computes, left-out rows
-  // included, while probB and cumF hold them (the CSV rows).
-  std::function<void(std::uint16_t k)> rowComputed;
 
  private:
+  friend class TableWriter;
   common::Console& console_;
+};
+
+// The table as the report shows it: the header and the first row, then a
+// row for each k (a page break checked before each), the left-out rows as
+// one line of dots, and the closing rows.
+class TableWriter : public TableRows {
+ public:
+  explicit TableWriter(Binomtab& table) : table_(table) {}
+  void row(std::uint16_t k, Extended b, Extended f) override;
+  void closed(std::uint16_t k, Extended f) override;
+
+ private:
+  Binomtab& table_;
+  bool first_ = true;
 };
 
 // The options and operands of the command line.

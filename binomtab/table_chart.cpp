@@ -26,6 +26,11 @@ std::string expectedValueText(Extended mu) {
 
 }  // namespace
 
+std::uint16_t TableChartRows::lastRowWanted(std::uint16_t k) const {
+  const auto shown = static_cast<std::uint16_t>(k - rows.front().k);
+  return n_ - k <= shown / 4 ? n_ : k;
+}
+
 chart::ChartData tableChart(const Binomtab& table, const std::vector<ChartRow>& rows) {
   chart::ChartData data;
   data.title = "Binomialverteilung für n = " + trimmed(table.nText) + " und p = " + trimmed(table.pText);
@@ -43,20 +48,14 @@ chart::ChartData tableChart(const Binomtab& table, const std::vector<ChartRow>& 
     data.bars.push_back(static_cast<double>(row.b));
     data.steps.push_back(static_cast<double>(row.f));
   }
-  // A table that closed a few rows before k = n: the chart goes on to n,
-  // so that its right end is the table's last row.
-  std::uint16_t k = rows.back().k;
-  const auto shown = static_cast<std::uint16_t>(k - rows.front().k);
-  if (table.n - k <= shown / 4) {
-    Extended b = rows.back().b, f = rows.back().f;
-    for (; k < table.n; ++k) {
-      b = table.nextProbability(k, b);
-      f = f + b;
-      data.bars.push_back(static_cast<double>(b));
-      data.steps.push_back(static_cast<double>(f));
-    }
-  }
   return data;
+}
+
+void markRegion(chart::ChartData& data, const common::RejectionRegion& region) {
+  data.highlighted.clear();
+  for (std::size_t i = 0; i < data.bars.size(); ++i)
+    data.highlighted.push_back(region.contains(static_cast<std::int32_t>(data.firstX + static_cast<long>(i))));
+  data.highlightLegend = common::regionLegend(region);
 }
 
 }  // namespace binomtab

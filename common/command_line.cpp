@@ -9,39 +9,6 @@
 namespace common {
 namespace {
 
-class PlainTextJob : public PrintJob {
- public:
-  explicit PlainTextJob(ByteSink& sink) : sink_(sink) {}
-  bool write(std::string_view utf8) override {
-    buffer_.clear();
-    for (char c : utf8) {
-      if (carriageReturnHeld_ && c != '\n') buffer_.push_back('\r');
-      carriageReturnHeld_ = c == '\r';
-      if (!carriageReturnHeld_) buffer_.push_back(c);
-    }
-    sink_.write(buffer_);
-    return true;
-  }
-  bool close() override {
-    if (carriageReturnHeld_) sink_.write("\r");
-    carriageReturnHeld_ = false;
-    sink_.flush();
-    return true;
-  }
-
- private:
-  ByteSink& sink_;
-  std::string buffer_;
-  // A CR at the end of one write: its LF may open the next.
-  bool carriageReturnHeld_ = false;
-};
-
-class DiscardingJob : public PrintJob {
- public:
-  bool write(std::string_view) override { return true; }
-  bool close() override { return true; }
-};
-
 // Operands read with the grammar of the dialog's number entry; empty for a
 // malformed one (or a real beyond the range).
 std::optional<std::int32_t> integerOperand(std::string_view arg) { return parseInteger(fromUtf8(arg)); }
@@ -55,91 +22,6 @@ std::optional<Extended> realOperand(std::string_view arg) {
 }
 
 }  // namespace
-
-std::unique_ptr<PrintJob> PlainTextPrinter::open() { return std::make_unique<PlainTextJob>(sink_); }
-
-std::unique_ptr<PrintJob> DiscardingPrinter::open() { return std::make_unique<DiscardingJob>(); }
-
-std::string significantDigits(Extended value, int significant, char decimalMark) {
-  const DecimalDigits d = decimalDigits(value, significant);
-  std::string digits = d.digits;
-  digits.resize(static_cast<std::size_t>(significant), '0');
-  // The power of ten of the first digit.
-  const int power = value == 0 ? 0 : d.exponent10 - 1;
-  std::string out = d.negative ? "-" : "";
-  if (power >= -4 && power < significant) {
-    if (power < 0) {
-      out += '0';
-      out += decimalMark;
-      out.append(static_cast<std::size_t>(-power - 1), '0');
-      out += digits;
-    } else {
-      out.append(digits, 0, static_cast<std::size_t>(power) + 1);
-      if (power + 1 < significant) {
-        out += decimalMark;
-        out.append(digits, static_cast<std::size_t>(power) + 1, std::string::npos);
-      }
-    }
-    return out;
-  }
-  out += digits[0];
-  if (significant > 1) {
-    out += decimalMark;
-    out.append(digits, 1, std::string::npos);
-  }
-  out += power < 0 ? "E-" : "E+";
-  const int magnitude = power < 0 ? -power : power;
-  if (magnitude < 10) out += '0';
-  out += std::to_string(magnitude);
-  return out;
-}
-
-void CsvWriter::row(std::initializer_list<std::string_view> names) {
-  for (std::string_view name : names) {
-    if (!record_.empty()) record_ += separator();
-    record_.append(name);
-  }
-  endRow();
-}
-
-void CsvWriter::row(std::int64_t key, std::initializer_list<Extended> values) {
-  record_ = std::to_string(key);
-  for (Extended value : values) {
-    record_ += separator();
-    record_ += significantDigits(value, 10, decimalMark());
-  }
-  endRow();
-}
-
-#if !STATS_HARDWARE_EXTENDED
-void CsvWriter::row(std::int64_t key, std::initializer_list<long double> values) {
-  record_ = std::to_string(key);
-  for (long double value : values) {
-    record_ += separator();
-    record_ += significantDigits(Extended(value), 10, decimalMark());
-  }
-  endRow();
-}
-#endif
-
-void CsvWriter::row(std::int64_t key, std::int64_t value) {
-  record_ = std::to_string(key);
-  record_ += separator();
-  record_ += std::to_string(value);
-  endRow();
-}
-
-void CsvWriter::endRow() {
-  record_ += "\r\n";
-  sink_.write(record_);
-  record_.clear();
-}
-
-std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments) {
-  const auto value = arguments.value("csv");
-  if (!value) return std::nullopt;
-  return *value == "de" ? CsvWriter::Dialect::german : CsvWriter::Dialect::standard;
-}
 
 int refuseOperand(TextWriter& err, std::string_view program, std::string_view operand, std::string_view allowed,
                   std::string_view given) {
@@ -193,15 +75,20 @@ class CommandLineConsole::NoKeys : public KeySource {
   Key next() override { return Key::endOfInput(); }
 };
 
+// A run without a dialog prints nothing; its report goes to the output.
+class CommandLineConsole::NoPrinter : public Printer {
+ public:
+  std::unique_ptr<PrintJob> open() override { throw RuntimeError(errorFileNotOpen, ErrorPlace::channelWrite); }
+};
+
 CommandLineConsole::CommandLineConsole(ByteSink& out, TextWriter& err, std::optional<CsvWriter::Dialect> csv,
                                        bool reportShown)
-    : out_(out), terminal_(std::make_unique<QuietTerminal>(err)), keys_(std::make_unique<NoKeys>()) {
+    : out_(out),
+      reportShown_(reportShown && !csv),
+      terminal_(std::make_unique<QuietTerminal>(err)),
+      keys_(std::make_unique<NoKeys>()),
+      printer_(std::make_unique<NoPrinter>()) {
   if (csv) csv_.emplace(out, *csv);
-  if (csv || !reportShown) {
-    printer_ = std::make_unique<DiscardingPrinter>();
-  } else {
-    printer_ = std::make_unique<PlainTextPrinter>(out);
-  }
   console_ = std::make_unique<Console>(*keys_, *terminal_, *printer_);
   console_->setNoticeSink([&err](const std::string& notices) {
     err << notices;

@@ -1,13 +1,12 @@
 // The console of a command-line run: no dialog and no screen; the report
 // goes to standard output as plain text with LF line ends and without page
-// breaks, or the program's rows go there as CSV. A failed write ends the
-// run with the runtime error stop, whose line goes to standard error.
+// breaks (through a channel bound to the output), or the program's rows go
+// there as CSV. A failed write ends the run with the runtime error stop,
+// whose line goes to standard error.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,72 +15,9 @@
 #include "common/arguments.h"
 #include "common/byte_sink.h"
 #include "common/console.h"
+#include "common/csv_writer.h"
 
 namespace common {
-
-// A printer stand-in: each job writes the report to the sink, CR LF turned
-// into LF.
-class PlainTextPrinter : public Printer {
- public:
-  explicit PlainTextPrinter(ByteSink& sink) : sink_(sink) {}
-  std::unique_ptr<PrintJob> open() override;
-
- private:
-  ByteSink& sink_;
-};
-
-// A printer stand-in that drops the report (the CSV modes write rows
-// instead).
-class DiscardingPrinter : public Printer {
- public:
-  std::unique_ptr<PrintJob> open() override;
-  bool discards() const override { return true; }
-};
-
-// RFC 4180 CSV: a header row, then records, each ended by CR LF. `german`
-// separates by ";" and writes a decimal comma, as German spreadsheets
-// expect.
-class CsvWriter {
- public:
-  enum class Dialect : std::uint8_t { standard, german };
-  CsvWriter(ByteSink& sink, Dialect dialect) : sink_(sink), dialect_(dialect) {}
-
-  // A record of names (the header) or of whole numbers.
-  void row(std::initializer_list<std::string_view> names);
-  // One record: the whole number `key`, then each value with 10
-  // significant digits.
-  void row(std::int64_t key, std::initializer_list<Extended> values);
-#if !STATS_HARDWARE_EXTENDED
-  // Where long double is wider than the extended real: values of the 6-byte
-  // real, exact in the extended real.
-  void row(std::int64_t key, std::initializer_list<long double> values);
-#endif
-  void row(std::int64_t key, std::int64_t value);
-
-  char separator() const { return dialect_ == Dialect::german ? ';' : ','; }
-  char decimalMark() const { return dialect_ == Dialect::german ? ',' : '.'; }
-
- private:
-  void endRow();
-  ByteSink& sink_;
-  Dialect dialect_;
-  std::string record_;
-};
-
-// A real with exactly `significant` significant digits: fixed notation for
-// magnitudes from 1E-4 to below 10^significant, otherwise one digit before
-// the mark and an exponent ("1.234567890E-615").
-std::string significantDigits(Extended value, int significant, char decimalMark);
-
-// The option --csv[=de] of each program, with its line of --help.
-inline constexpr std::array<std::string_view, 1> csvDialectNames{"de"};
-constexpr OptionDefinition csvOption(std::string_view help) {
-  return {"csv", OptionDefinition::Value::optional, OptionDefinition::Kind::choice, "de", help, false, csvDialectNames};
-}
-
-// The dialect asked for by --csv (standard) or --csv=de (german); empty
-// without --csv.
-std::optional<CsvWriter::Dialect> csvDialect(const Arguments& arguments);
 
 // Writes "binomtab: N muß eine ganze Zahl von 1 bis 65534 sein, nicht "0"."
 // to `err` and gives the exit code 2.
@@ -112,8 +48,8 @@ class OperandReader {
 
 class CommandLineConsole {
  public:
-  // `csv`: the report is dropped and the program writes its rows through
-  // csv(). Without `reportShown` the report is dropped too (something else
+  // `csv`: the program writes its rows through csv() instead of its
+  // report. Without `reportShown` there is no report either (something else
   // takes its place on `out`). Messages of a runtime error stop go to `err`.
   CommandLineConsole(ByteSink& out, TextWriter& err, std::optional<CsvWriter::Dialect> csv, bool reportShown = true);
   CommandLineConsole(const CommandLineConsole&) = delete;
@@ -123,6 +59,8 @@ class CommandLineConsole {
   Console& console() { return *console_; }
   // The CSV rows; only with a dialect.
   CsvWriter* csv() { return csv_ ? &*csv_ : nullptr; }
+  // True when the program writes its report (as text on out()).
+  bool reportShown() const { return reportShown_; }
   ByteSink& out() { return out_; }
 
   // Runs the body as a whole program ending with exit code 0, the output
@@ -132,7 +70,9 @@ class CommandLineConsole {
  private:
   class QuietTerminal;
   class NoKeys;
+  class NoPrinter;
   ByteSink& out_;
+  bool reportShown_;
   std::unique_ptr<QuietTerminal> terminal_;
   std::unique_ptr<NoKeys> keys_;
   std::unique_ptr<Printer> printer_;

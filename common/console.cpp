@@ -332,6 +332,13 @@ void Console::bindToPrinter(TextChannel& channel) {
   channel.open_ = false;
 }
 
+void Console::bindToSink(TextChannel& channel, ByteSink& sink) {
+  if (!closePrintJob()) handleBreak();
+  channel.binding_ = TextChannel::Binding::sink;
+  channel.sink_ = &sink;
+  channel.open_ = false;
+}
+
 void Console::openForWriting(TextChannel& channel) {
   if (channel.binding_ == TextChannel::Binding::printer) printJob_ = printer_.open();
   channel.open_ = channel.binding_ != TextChannel::Binding::none;
@@ -344,6 +351,12 @@ void Console::emit(TextChannel& out, TextView s) {
     printBuffer_.clear();
     appendUtf8(printBuffer_, s);
     if (!printJob_->write(printBuffer_)) handleBreak();
+    return;
+  }
+  if (out.binding_ == TextChannel::Binding::sink) {
+    printBuffer_.clear();
+    appendUtf8(printBuffer_, s);
+    out.sink_->write(printBuffer_);
     return;
   }
   checkBreak();
@@ -361,19 +374,23 @@ void Console::writeString(TextChannel& out, TextView s, int width) {
 void Console::writeChar(TextChannel& out, char32_t letter, int width) { writeString(out, TextView(&letter, 1), width); }
 
 void Console::writeInteger(TextChannel& out, std::int64_t n, int width) {
-  if (discarded(out)) return;
   numberText_.clear();
   appendIntegerText(numberText_, n, width);
   emit(out, numberText_);
 }
 
 void Console::writeReal(TextChannel& out, Extended x, int width, int decimals) {
-  if (discarded(out)) return;
   numberText_.clear();
   appendRealText(numberText_, x, width, decimals);
   emit(out, numberText_);
 }
 
-void Console::writeLineEnd(TextChannel& out) { emit(out, U"\r\n"); }
+void Console::writeLineEnd(TextChannel& out) {
+  if (out.binding_ == TextChannel::Binding::sink && out.open_) {
+    out.sink_->write("\n");
+    return;
+  }
+  emit(out, U"\r\n");
+}
 
 }  // namespace common

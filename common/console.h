@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "arith.h"
+#include "byte_sink.h"
 #include "errors.h"
 #include "keys.h"
 #include "line_editor.h"
@@ -26,10 +27,11 @@
 
 namespace common {
 
-// An output channel, bound to the console or to the printer "PRN".
+// An output channel, bound to the console, to the printer "PRN" or to a
+// byte sink (the text of a command-line run, with LF line ends).
 class TextChannel {
  public:
-  enum class Binding { none, console, printer };
+  enum class Binding { none, console, printer, sink };
   Binding binding() const { return binding_; }
   bool isOpen() const { return open_; }
 
@@ -37,6 +39,7 @@ class TextChannel {
   friend class Console;
   Binding binding_ = Binding::none;
   bool open_ = false;
+  ByteSink* sink_ = nullptr;
 };
 
 class Console {
@@ -105,6 +108,8 @@ class Console {
   TextChannel& output() { return output_; }
   void bindToConsole(TextChannel& channel);
   void bindToPrinter(TextChannel& channel);
+  // The channel's text goes to `sink` as UTF-8, each line ended by LF.
+  void bindToSink(TextChannel& channel, ByteSink& sink);
   void openForWriting(TextChannel& channel);
   // The channel's output is complete: a print job is handed over to the
   // printer, which must take all of it (runtime error stop otherwise).
@@ -155,10 +160,6 @@ class Console {
   void readLine();
   Text readNumberToken();
   void emit(TextChannel& out, TextView s);
-  // An open channel to a printer that drops everything.
-  bool discarded(const TextChannel& out) const {
-    return out.open_ && out.binding_ == TextChannel::Binding::printer && printer_.discards();
-  }
   bool closePrintJob();
   void stopWithError(const RuntimeError& error);
   void writeErrorLine(const RuntimeError& error);

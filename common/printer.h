@@ -29,9 +29,6 @@ class Printer {
   // Start a job; raises the runtime error stop when the device cannot be
   // reached.
   virtual std::unique_ptr<PrintJob> open() = 0;
-  // True when every job drops what it is given: the console then spares
-  // itself the conversion of numbers to text for it.
-  virtual bool discards() const { return false; }
 };
 
 }  // namespace common

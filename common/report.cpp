@@ -68,8 +68,8 @@ void Report::chooseOutputDevice() {
   c.openForWriting(channel);
 }
 
-void Report::bindWithoutPaging() {
-  console_.bindToPrinter(channel);
+void Report::bindWithoutPaging(ByteSink& sink) {
+  console_.bindToSink(channel, sink);
   outputDevice = OutputDevice::Printer;
   pageLimit = profile_.pageLimitPrinter;
   lineWidth = profile_.lineWidthPrinter;

@@ -60,9 +60,10 @@ class Report {
   void setStartColours();
   // Asks for the device, confirms the printer, binds and opens the channel.
   void chooseOutputDevice();
-  // Binds the channel to the printer without the dialog and without page
-  // breaks, for a report written as one stream (the command-line runs).
-  void bindWithoutPaging();
+  // Binds the channel to `sink` without the dialog and without page
+  // breaks, for a report written as one stream (the command-line runs);
+  // the lines are as wide as on the printer.
+  void bindWithoutPaging(ByteSink& sink);
   // Breaks the page when lineCount exceeds pageLimit less `reserve`, the
   // lines kept free at the foot of the page.
   void checkPageBreak(std::int16_t reserve = 0);

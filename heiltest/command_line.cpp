@@ -12,7 +12,7 @@ namespace heiltest {
 namespace {
 
 constexpr std::array<common::OptionDefinition, 2> options{{
-    common::csvOption("CSV: x,P mit P als Anteil statt Prozent; =de mit ;"),
+    common::csvOption("CSV: x, P(X<=x) als Anteil statt Prozent; =de mit ;"),
     chart::chartOption,
 }};
 
@@ -32,6 +32,20 @@ constexpr std::array<Operand, 4> operandTable{{
 constexpr std::array<common::OperandDefinition, 4> operands{
     {operandTable[0].definition, operandTable[1].definition, operandTable[2].definition, operandTable[3].definition}};
 
+// The CSV records: x and P(X <= x) as a fraction for each result line.
+class CsvRows : public TabulationRows {
+ public:
+  explicit CsvRows(common::CsvWriter* csv) : csv_(csv) {
+    if (csv_) csv_->row({"x", "P(X<=x)"});
+  }
+  void row(const SixByteReal& x, const SixByteReal& cumulative, const SixByteReal&) override {
+    if (cumulative > Heiltest::printThreshold()) csv_->row(x.trunc(), {cumulative.toLongDouble()});
+  }
+
+ private:
+  common::CsvWriter* csv_;
+};
+
 }  // namespace
 
 const common::CommandLineDefinition commandLineDefinition{
@@ -44,7 +58,7 @@ const common::CommandLineDefinition commandLineDefinition{
     options,
     operands,
     "  heiltest 10 12 8 0.05             die Zeilen des Beispiels bis 5 %\n"
-    "  heiltest --csv 10 12 8 0.95       x,P als CSV bis 95 %\n"
+    "  heiltest --csv 10 12 8 0.95       x, P(X<=x) als CSV bis 95 %\n"
     "  heiltest --grafik h.pdf 10 12 8 0.05   Bild mit kritischem Bereich\n",
 };
 
@@ -72,18 +86,19 @@ int Heiltest::runCommandLine(const common::Arguments& arguments, common::Command
   }
   const chart::ChartChoice chart = chart::chartChoice(arguments, "heiltest", err);
   if (chart.exitCode) return *chart.exitCode;
-  return commandLine.run([&, csv = commandLine.csv()] {
-    if (csv) {
-      csv->row({"x", "P"});
-      lineWritten = [this, csv] { csv->row(x.trunc(), {cumulativeProbability.toLongDouble()}); };
+  return commandLine.run([&] {
+    // The one tabulation goes to the CSV, the chart (the whole
+    // distribution, up to P(X <= x) = 1) and the result lines, as far as
+    // they are asked for.
+    std::vector<TabulationRows*> rows;
+    ResultLineWriter writer(*this);
+    if (commandLine.reportShown()) {
+      console_.bindToSink(resultLines, commandLine.out());
+      console_.openForWriting(resultLines);
+      rows.push_back(&writer);
     }
-    console_.bindToPrinter(resultLines);
-    console_.openForWriting(resultLines);
-    tabulateCumulative();
-    if (!chart.request) return;
-
-    // The chart shows the whole distribution: the computation once more
-    // up to P(X <= x) = 1, its lines left on the unseen screen.
+    CsvRows csvRows(commandLine.csv());
+    if (commandLine.csv()) rows.push_back(&csvRows);
     ChartInput input{std::string(given[0]),
                      std::string(given[1]),
                      std::string(given[2]),
@@ -91,20 +106,10 @@ int Heiltest::runCommandLine(const common::Arguments& arguments, common::Command
                      static_cast<double>(probabilityBound.toLongDouble()),
                      {},
                      {}};
-    const SixByteReal bound = probabilityBound;
-    probabilityBound = SixByteReal{1};
-    lineWritten = nullptr;
-    probabilityComputed = [&] {
-      // While scaled, the values carry the factor 10^scaleCount.
-      const long double value = cumulativeProbability.toLongDouble() / std::pow(10.0L, scaleCount.toLongDouble());
-      input.cumulative.push_back(static_cast<double>(value));
-      input.critical.push_back(value <= bound.toLongDouble());
-    };
-    console_.bindToConsole(resultLines);
-    console_.openForWriting(resultLines);
-    tabulateCumulative();
-    probabilityBound = bound;
-    chart::writeChart(*chart.request, resultChart(input), commandLine.out());
+    ChartRows chartRows(input, probabilityBound.toLongDouble());
+    if (chart.request) rows.push_back(&chartRows);
+    tabulateCumulative(rows);
+    if (chart.request) chart::writeChart(*chart.request, resultChart(input), commandLine.out());
   });
 }
 

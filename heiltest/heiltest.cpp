@@ -135,32 +135,52 @@ void Heiltest::startProbability() {
 }
 
 void Heiltest::tabulateCumulative() {
+  ResultLineWriter writer(*this);
+  TabulationRows* const rows[] = {&writer};
+  tabulateCumulative(rows);
+}
+
+void Heiltest::tabulateCumulative(std::span<TabulationRows* const> rows) {
   startProbability();
   cumulativeProbability = pointProbability;
   x = SixByteReal{};
-  if (probabilityComputed) probabilityComputed();
-  if (cumulativeProbability > printThreshold()) writeCumulativeLine();
+  for (TabulationRows* r : rows) r->row(x, cumulativeProbability, scaleCount);
   do {
-    x = x + one;
-    // P(X = x) = P(X = x-1) * (N1 - x + 1)(W - x + 1) / (x (N2 - W + x)),
-    // grouped so: the numerator as ((W - x) + 1) times the previous value,
-    // that times ((N1 - x) + 1); the denominator as ((N2 - W) + x) times x;
-    // one division.
-    pointProbability = ((((W - x) + one) * pointProbability) * ((N1 - x) + one)) / (((N2 - W) + x) * x);
-    cumulativeProbability = cumulativeProbability + pointProbability;
-    // Scaling back only: both values keep the same power of ten.
-    while (pointProbability > scaleThreshold() && scaleCount > SixByteReal{}) {
-      pointProbability = pointProbability / ten;
-      cumulativeProbability = cumulativeProbability / ten;
-      scaleCount = scaleCount - one;
-    }
-    if (probabilityComputed) probabilityComputed();
-    if (cumulativeProbability > printThreshold()) writeCumulativeLine();
+    nextProbability();
+    for (TabulationRows* r : rows) r->row(x, cumulativeProbability, scaleCount);
   } while (!(x == N1 || x == W || cumulativeProbability >= probabilityBound));
+  // Past the bound for those that want the whole distribution.
+  bool wanted = false;
+  for (const TabulationRows* r : rows) wanted = wanted || r->wantsWholeDistribution();
+  if (!wanted) return;
+  while (!(x == N1 || x == W || cumulativeProbability >= one)) {
+    nextProbability();
+    for (TabulationRows* r : rows)
+      if (r->wantsWholeDistribution()) r->row(x, cumulativeProbability, scaleCount);
+  }
+}
+
+void Heiltest::nextProbability() {
+  x = x + one;
+  // P(X = x) = P(X = x-1) * (N1 - x + 1)(W - x + 1) / (x (N2 - W + x)),
+  // grouped so: the numerator as ((W - x) + 1) times the previous value,
+  // that times ((N1 - x) + 1); the denominator as ((N2 - W) + x) times x;
+  // one division.
+  pointProbability = ((((W - x) + one) * pointProbability) * ((N1 - x) + one)) / (((N2 - W) + x) * x);
+  cumulativeProbability = cumulativeProbability + pointProbability;
+  // Scaling back only: both values keep the same power of ten.
+  while (pointProbability > scaleThreshold() && scaleCount > SixByteReal{}) {
+    pointProbability = pointProbability / ten;
+    cumulativeProbability = cumulativeProbability / ten;
+    scaleCount = scaleCount - one;
+  }
+}
+
+void ResultLineWriter::row(const SixByteReal&, const SixByteReal& cumulative, const SixByteReal&) {
+  if (cumulative > Heiltest::printThreshold()) test_.writeCumulativeLine();
 }
 
 void Heiltest::writeCumulativeLine() {
-  if (lineWritten) lineWritten();
   common::TextChannel& out = resultLines;
   const SixByteReal percentage = SixByteReal{(cumulativeProbability * SixByteReal{10000}).round()} / SixByteReal{100};
   console_.writeString(out, U"P(X <= ");

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <span>
 
 #include "common/arguments.h"
 #include "common/command_line.h"
@@ -15,6 +15,19 @@
 #include "heiltest/six_byte_real.h"
 
 namespace heiltest {
+
+// Where the cumulative probabilities go as the tabulation computes them:
+// the result lines, the CSV records, the chart. A run hands them to several
+// at once.
+class TabulationRows {
+ public:
+  virtual ~TabulationRows() = default;
+  // Each x from 0 on, with `cumulative` = P(X <= x) * 10^scaleCount.
+  virtual void row(const SixByteReal& x, const SixByteReal& cumulative, const SixByteReal& scaleCount) = 0;
+  // True when this one wants the x past the bound too, until P(X <= x)
+  // reaches 1 (or x reaches N1 or W): the tabulation goes on for it.
+  virtual bool wantsWholeDistribution() const { return false; }
+};
 
 class Heiltest {
  public:
@@ -40,7 +53,10 @@ class Heiltest {
   // empty text.
   common::Text violatedCondition() const;
 
-  // Writes the result lines.
+  // Computes P(X <= x) for x = 0, 1, ... until it reaches the bound (or x
+  // reaches N1 or W) and hands each to `rows`; without them writes the
+  // result lines.
+  void tabulateCumulative(std::span<TabulationRows* const> rows);
   void tabulateCumulative();
   // pointProbability = P(X = 0) * 10^scaleCount, with pointProbability at
   // least scaleThreshold.
@@ -71,18 +87,26 @@ class Heiltest {
   // Where the result lines go: the console window, or the command line's
   // output.
   common::TextChannel resultLines;
-  // Called for each result line, while x and cumulativeProbability hold
-  // its values (the CSV rows).
-  std::function<void()> lineWritten;
-  // Called for every x, written or not, once its cumulativeProbability is
-  // formed and scaled back as far as it goes (the chart).
-  std::function<void()> probabilityComputed;
 
  private:
+  // The step from x to x + 1: P(X = x + 1) and P(X <= x + 1), scaled back
+  // as far as they go.
+  void nextProbability();
   // A number typed at a prompt, then the rest of its line skipped.
   SixByteReal readNumber();
 
   common::Console& console_;
+};
+
+// The result lines: a line for each x whose P(X <= x) is above the print
+// threshold.
+class ResultLineWriter : public TabulationRows {
+ public:
+  explicit ResultLineWriter(Heiltest& test) : test_(test) {}
+  void row(const SixByteReal& x, const SixByteReal& cumulative, const SixByteReal& scaleCount) override;
+
+ private:
+  Heiltest& test_;
 };
 
 // The options and operands of the command line.

@@ -1,6 +1,7 @@
 #include "heiltest/result_chart.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace heiltest {
 
@@ -10,6 +11,13 @@ namespace {
 constexpr double visibleShare = 1e-4;
 
 }  // namespace
+
+void ChartRows::row(const SixByteReal&, const SixByteReal& cumulative, const SixByteReal& scaleCount) {
+  // While scaled, the values carry the factor 10^scaleCount.
+  const long double value = cumulative.toLongDouble() / std::pow(10.0L, scaleCount.toLongDouble());
+  input_.cumulative.push_back(static_cast<double>(value));
+  input_.critical.push_back(value <= bound_);
+}
 
 chart::ChartData resultChart(const ChartInput& input) {
   chart::ChartData data;

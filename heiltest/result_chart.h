@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/chart/chart.h"
+#include "heiltest/heiltest.h"
 
 namespace heiltest {
 
@@ -18,6 +19,20 @@ struct ChartInput {
   // line they are 0.
   std::vector<double> cumulative;
   std::vector<bool> critical;  // per x: P(X <= x) at or below the bound
+};
+
+// Collects P(X <= x) of the whole distribution into `input` as the
+// tabulation computes it.
+class ChartRows : public TabulationRows {
+ public:
+  // `bound`: the bound as the tabulation compares it.
+  ChartRows(ChartInput& input, long double bound) : input_(input), bound_(bound) {}
+  void row(const SixByteReal& x, const SixByteReal& cumulative, const SixByteReal& scaleCount) override;
+  bool wantsWholeDistribution() const override { return true; }
+
+ private:
+  ChartInput& input_;
+  long double bound_;
 };
 
 chart::ChartData resultChart(const ChartInput& input);

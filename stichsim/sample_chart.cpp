@@ -96,4 +96,17 @@ chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::
   return data;
 }
 
+void markRegion(chart::ChartData& data, const common::RejectionRegion& region, std::int32_t inRegion,
+                std::int32_t samples) {
+  data.highlighted.clear();
+  for (std::size_t i = 0; i < data.bars.size(); ++i)
+    data.highlighted.push_back(region.contains(static_cast<std::int32_t>(data.firstX + static_cast<long>(i))));
+  data.highlightLegend = common::regionLegend(region);
+  // The samples in the region on a line of their own: the legend's one row
+  // has no room left for them.
+  std::string line = "Stichproben im Ablehnungsbereich: " + std::to_string(inRegion) + " von " + std::to_string(samples);
+  if (samples > 0) line += ", Anteil " + common::probabilityText(static_cast<Extended>(inRegion) / samples);
+  data.subtitle.push_back(line);
+}
+
 }  // namespace stichsim

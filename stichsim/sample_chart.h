@@ -7,12 +7,33 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/binomial_test.h"
 #include "common/chart/chart.h"
 #include "stichsim/stichsim.h"
 
 namespace stichsim {
 
+// The numbers of successes of the samples asked for, collected as they are
+// drawn.
+class SampleCounts : public SampleRows {
+ public:
+  explicit SampleCounts(std::int32_t samples) : samples_(samples) {}
+  void sample(std::int32_t number, std::int16_t successes, common::TextView) override {
+    if (number <= samples_) counts.push_back(successes);
+  }
+  std::vector<std::int16_t> counts;
+
+ private:
+  std::int32_t samples_;
+};
+
 // `successCounts`: the number of successes of each sample, in order.
 chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::int16_t>& successCounts);
+
+// The bars of a test's rejection region tinted and hatched, its critical
+// value and probability in the legend, the samples in it (count and share)
+// in a line below the title.
+void markRegion(chart::ChartData& data, const common::RejectionRegion& region, std::int32_t inRegion,
+                std::int32_t samples);
 
 }  // namespace stichsim

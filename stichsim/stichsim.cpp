@@ -128,14 +128,14 @@ void Stichsim::writeReportHeader() {
 }
 
 void Stichsim::runDetailedSimulations() {
+  ReportWriter writer(*this);
+  SampleRows* const rows[] = {&writer};
+  runDetailedSimulations(rows);
+}
+
+void Stichsim::runDetailedSimulations(std::span<SampleRows* const> rows) {
   seedPhase(0);
-  console_.clearScreen();
-  report.lineCount = 0;
-  writeReportHeader();
-
   drawThreshold = common::Random::chanceThreshold(p);
-
-  const auto width = static_cast<std::size_t>(report.lineWidth);
   for (runNumber = 1; runNumber <= 2; ++runNumber) {
     outcomeString.clear();
     successCount = 0;
@@ -148,23 +148,55 @@ void Stichsim::runDetailedSimulations() {
         outcomeString.append(U"0");
       }
     }
-    if (sampleDrawn) sampleDrawn();
-    writeReportLine(U"Simulation Nr. " + common::integerToText(runNumber, 0));
+    for (SampleRows* r : rows) r->sample(runNumber, successCount, outcomeString.view());
+  }
+}
+
+void ReportWriter::sample(std::int32_t number, std::int16_t successes, TextView draws) {
+  Stichsim& s = simulation_;
+  common::Report& report = s.report;
+  if (draws.empty()) {
+    s.countList.append(common::integerToText(successes, 0));
+    s.countList.append(U", ");
+    if (s.countList.size() > 240)
+      while (s.countList.size() > static_cast<std::size_t>(report.lineWidth)) s.cutCountLine();
+    return;
+  }
+  if (number == 1) {
+    s.console_.clearScreen();
+    report.lineCount = 0;
+    s.writeReportHeader();
+  }
+  const auto width = static_cast<std::size_t>(report.lineWidth);
+  s.writeReportLine(U"Simulation Nr. " + common::integerToText(number, 0));
+  ++report.lineCount;
+  // Every piece of the string is counted, the last one too: the page
+  // rule relies on the count matching the rows used.
+  TextView rest = draws;
+  while (rest.size() > width) {
+    s.writeReportLine(rest.substr(0, width));
+    rest.remove_prefix(width);
     ++report.lineCount;
-    // Every piece of the string is counted, the last one too: the page
-    // rule relies on the count matching the rows used.
-    TextView rest = outcomeString.view();
-    while (rest.size() > width) {
-      writeReportLine(rest.substr(0, width));
-      rest.remove_prefix(width);
-      ++report.lineCount;
+  }
+  s.writeReportLine(rest);
+  ++report.lineCount;
+  s.writeReportLine(U"    Anzahl Erfolge (=1) : " + common::integerToText(successes, 0));
+  ++report.lineCount;
+  s.writeReportLine({});
+  ++report.lineCount;
+}
+
+void ReportWriter::allDrawn() {
+  Stichsim& s = simulation_;
+  const auto width = static_cast<std::size_t>(s.report.lineWidth);
+  // The last line is not counted and no page break follows it.
+  while (!s.countList.empty()) {
+    if (s.countList.size() > width) {
+      s.cutCountLine();
+    } else {
+      s.writeReportLine(s.countList.view());
+      s.countList.clear();
     }
-    writeReportLine(rest);
-    ++report.lineCount;
-    writeReportLine(U"    Anzahl Erfolge (=1) : " + common::integerToText(successCount, 0));
-    ++report.lineCount;
-    writeReportLine({});
-    ++report.lineCount;
   }
 }
 
@@ -201,30 +233,23 @@ std::int16_t Stichsim::countSuccesses() {
 }
 
 void Stichsim::runCountOnlySimulations() {
+  ReportWriter writer(*this);
+  SampleRows* const rows[] = {&writer};
+  runCountOnlySimulations(rows);
+}
+
+void Stichsim::runCountOnlySimulations(std::span<SampleRows* const> rows) {
   if (report.outputDevice == common::OutputDevice::Screen) console_.setTabStops(countTabStops(n, p, report.lineWidth));
   seedPhase(1);
   drawThreshold = common::Random::chanceThreshold(p);
   runNumber = 3;
   countList.clear();
-  const auto width = static_cast<std::size_t>(report.lineWidth);
   while (runNumber <= simulationCount) {
     successCount = countSuccesses();
-    if (sampleDrawn) sampleDrawn();
-    countList.append(common::integerToText(successCount, 0));
-    countList.append(U", ");
-    if (countList.size() > 240)
-      while (countList.size() > width) cutCountLine();
+    for (SampleRows* r : rows) r->sample(runNumber, successCount, {});
     ++runNumber;
   }
-  // The last line is not counted and no page break follows it.
-  while (!countList.empty()) {
-    if (countList.size() > width) {
-      cutCountLine();
-    } else {
-      writeReportLine(countList.view());
-      countList.clear();
-    }
-  }
+  for (SampleRows* r : rows) r->allDrawn();
 }
 
 }  // namespace stichsim

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "common/arguments.h"
 #include "common/command_line.h"
@@ -31,6 +32,21 @@ inline constexpr common::ReportProfile reportProfile{
     .lineWidthPrinter = 70,
     .lineWidthScreen = 75,
     .repeatPrompt = U"Eine weitere Simulation durchführen ? (J/N) ",
+};
+
+// Where the samples go as they are drawn: the report on the screen, the
+// printer or the command line's output, the CSV records, the chart. A run
+// hands its samples to several at once.
+class SampleRows {
+ public:
+  virtual ~SampleRows() = default;
+  // Sample `number` (from 1) with its number of successes. Samples 1 and 2
+  // are drawn one by one, also when fewer are asked for, and `draws` holds
+  // their draws as 0 and 1; the later ones are only counted and `draws` is
+  // empty.
+  virtual void sample(std::int32_t number, std::int16_t successes, common::TextView draws) = 0;
+  // The last sample is drawn.
+  virtual void allDrawn() {}
 };
 
 class Stichsim {
@@ -61,11 +77,14 @@ class Stichsim {
   void deriveFromParameters();
   // The five header lines of the report and of every new page; not counted.
   void writeReportHeader();
-  // Samples 1 and 2, shown draw by draw, on a new page.
+  // Samples 1 and 2, shown draw by draw, on a new page; handed to each of
+  // `rows`, without them to the report alone.
+  void runDetailedSimulations(std::span<SampleRows* const> rows);
   void runDetailedSimulations();
   // The line between the detailed samples and the counts.
   void writeSeparatorLine();
   // Samples 3 to simulationCount, shown by their number of successes.
+  void runCountOnlySimulations(std::span<SampleRows* const> rows);
   void runCountOnlySimulations();
 
   // The lines kept free at the foot of a page: one, plus one for every full
@@ -79,9 +98,6 @@ class Stichsim {
   // phase instead, so that every run with the same parameters repeats its
   // samples.
   std::optional<std::uint64_t> seed;
-  // Called for each sample once its successCount is known, while runNumber
-  // holds its number (the CSV rows).
-  std::function<void()> sampleDrawn;
 
   // Parameters of the run.
   common::BoundedText<10> h0Label, h1Label, significanceLabel;
@@ -105,6 +121,7 @@ class Stichsim {
   common::Report report;
 
  private:
+  friend class ReportWriter;
   // Writes the prompt and reads one label line: its first 10 characters are
   // kept, the rest of the line is dropped.
   void readLabel(common::TextView prompt, common::BoundedText<10>& label);
@@ -119,6 +136,18 @@ class Stichsim {
   void cutCountLine();
 
   common::Console& console_;
+};
+
+// The report of a run: the header, the detailed samples, the counts in
+// lines as wide as the device's, the page checked after each full line.
+class ReportWriter : public SampleRows {
+ public:
+  explicit ReportWriter(Stichsim& simulation) : simulation_(simulation) {}
+  void sample(std::int32_t number, std::int16_t successes, common::TextView draws) override;
+  void allDrawn() override;
+
+ private:
+  Stichsim& simulation_;
 };
 
 // The options and operands of the command line.

@@ -2,6 +2,9 @@
 // probabilities put them, and the text chart.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "binomtab/binomtab.h"
 #include "common/testing/chart_checks.h"
 #include "common/testing/command_line_run.h"
@@ -63,6 +66,37 @@ TEST(Chart, DrawnChartHasDecimalCommas) {
   for (const char* text : {">Binomialverteilung für n = 20 und p = 0,5000<", ">0,05<", ">0,10<", ">0,8<"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   EXPECT_EQ(svg.find(">0.05<"), std::string::npos);
+}
+
+// With a two-sided test at 5 % the region X <= 5 or X >= 15 of the 21
+// values k = 0..20 is tinted over the whole height of the plot: on a row in
+// its upper part, two tinted runs from the plot's left end to the end of
+// k = 5 and from the start of k = 15 to the right end. The legend names it.
+TEST(Chart, RejectionRegionOfATwoSidedTestIsTinted) {
+  common::testing::ScratchFolder folder;
+  const std::string file = folder.file("test.png");
+  ASSERT_EQ(runCommandLine<Binomtab>(commandLineDefinition,
+                                     {"--grafik", file.c_str(), "--test", "beidseitig", "20", "0.5"})
+                .code,
+            0);
+  const common::testing::PngPixels png(file);
+  const int row = png.xAxis().row - 500;
+  std::vector<std::pair<int, int>> runs;  // [first, last] tinted x
+  for (int x = 0; x < png.width(); ++x) {
+    const auto c = png.at(x, row);
+    if (!(c.r >= 240 && c.g >= 215 && c.g <= 240 && c.b >= 200 && c.b <= 230)) continue;
+    if (runs.empty() || runs.back().second != x - 1)
+      runs.emplace_back(x, x);
+    else
+      runs.back().second = x;
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  const double left = runs[0].first, unit = (runs[1].second + 1 - left) / 21.0;
+  EXPECT_GT(unit, 50);
+  EXPECT_NEAR((runs[0].second + 1 - left) / unit, 6.0, 0.1) << "k = 0..5";
+  EXPECT_NEAR((runs[1].first - left) / unit, 15.0, 0.1) << "k = 15..20";
+  const auto text = runCommandLine<Binomtab>(commandLineDefinition, {"--grafik", "-", "--test", "rechts", "20", "0.5"});
+  EXPECT_NE(text.out.find("Ablehnungsbereich X >= 15: P = 0.0207"), std::string::npos) << text.out;
 }
 
 TEST(Chart, TextChartOfN20ReplacesTheTable) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/arith.h"
+#include "common/testing/binomial_reference.h"
 #include "common/testing/command_line_run.h"
 #include "harness.h"
 
@@ -69,24 +71,36 @@ TEST(CommandLine, TableEqualsThePrintedReportWithoutPageBreaks) {
 
 struct CsvRow {
   long k;
-  long double b, f;
+  long double b, f, g;  // P(X = k), P(X <= k), P(X >= k)
+  std::string inRegion;
 };
 
-std::vector<CsvRow> csvRows(const std::string& csv, char separator, char mark) {
+std::vector<std::string> fieldsOf(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (std::size_t at; (at = line.find(separator, from)) != std::string::npos; from = at + 1)
+    fields.push_back(line.substr(from, at - from));
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+std::vector<CsvRow> csvRows(const std::string& csv, char separator, char mark, bool withRegion = false) {
   std::vector<CsvRow> rows;
   std::istringstream in(csv);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, std::string("k") + separator + "B" + separator + "F\r");
+  const std::string s(1, separator);
+  EXPECT_EQ(line, "k" + s + "P(X=k)" + s + "P(X<=k)" + s + "P(X>=k)" + (withRegion ? s + "im Ablehnungsbereich" : "") +
+                      "\r");
   while (std::getline(in, line)) {
     EXPECT_EQ(line.back(), '\r') << "CSV records end with CR LF";
     line.pop_back();
     for (char& ch : line)
       if (ch == mark) ch = '.';
-    const auto first = line.find(separator), second = line.find(separator, first + 1);
-    EXPECT_NE(second, std::string::npos) << line;
-    rows.push_back({std::stol(line.substr(0, first)), std::stold(line.substr(first + 1, second - first - 1)),
-                    std::stold(line.substr(second + 1))});
+    const std::vector<std::string> f = fieldsOf(line, separator);
+    EXPECT_EQ(f.size(), withRegion ? 5u : 4u) << line;
+    if (f.size() < 4) continue;
+    rows.push_back({std::stol(f[0]), std::stold(f[1]), std::stold(f[2]), std::stold(f[3]), withRegion ? f[4] : ""});
   }
   return rows;
 }
@@ -104,18 +118,19 @@ int significantDigitsOf(const std::string& field) {
   return digits;
 }
 
-TEST(CommandLine, CsvHasEveryComputedRowAndAgreesWithTheTable) {
+TEST(CommandLine, CsvHasEveryKAndAgreesWithTheTable) {
   for (const Case& c : cases) {
     const auto text = runCommandLine<Binomtab>(commandLineDefinition, {c.n, c.p});
     const auto csv = runCommandLine<Binomtab>(commandLineDefinition, {"--csv", c.n, c.p});
     ASSERT_EQ(csv.code, 0) << c.what;
     const std::vector<CsvRow> rows = csvRows(csv.out, ',', '.');
-    ASSERT_FALSE(rows.empty()) << c.what;
-    // One row for each k from the first to the last row computed.
-    for (std::size_t i = 1; i < rows.size(); ++i) ASSERT_EQ(rows[i].k, rows[i - 1].k + 1) << c.what;
+    const long n = std::stol(c.n);
+    // One row for each k from 0 to n.
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(n + 1)) << c.what;
+    for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i].k, static_cast<long>(i)) << c.what;
 
     // The rows of the table (the closing row for k = n aside) are the CSV
-    // rows rounded to four decimals.
+    // values rounded to four decimals.
     std::map<long, std::string> tableRows;
     std::istringstream lines(text.out);
     std::string line;
@@ -127,20 +142,20 @@ TEST(CommandLine, CsvHasEveryComputedRowAndAgreesWithTheTable) {
       const long k = std::stol(summaries[i]);
       tableRows[k] = summaries[i];
     }
-    EXPECT_EQ(rows.front().k, tableRows.begin()->first) << c.what;
-    EXPECT_EQ(rows.back().k, tableRows.rbegin()->first) << c.what << ": the CSV stops where the table stops";
-    const long n = std::stol(c.n);
-    EXPECT_EQ(rows.back().k == n, !closes) << c.what;
     for (const CsvRow& row : rows) {
       const auto shown = tableRows.find(row.k);
       if (shown == tableRows.end()) {
-        EXPECT_TRUE(row.b < 0.00005L && row.f < 0.00005L) << c.what << " k = " << row.k << ": left out";
+        const bool leftOut = row.b < 0.00005L && row.f < 0.00005L;
+        const bool outside = row.k < tableRows.begin()->first || row.k > tableRows.rbegin()->first;
+        EXPECT_TRUE(leftOut || outside) << c.what << " k = " << row.k << ": left out";
         continue;
       }
       const std::string expected = std::to_string(row.k) + " " + common::toUtf8(common::realToText(row.b, 0, 4)) + " " +
                                    common::toUtf8(common::realToText(row.f, 0, 4));
       EXPECT_EQ(shown->second, expected) << c.what;
     }
+    // Both tails hold P(X = k): P(X <= k) + P(X >= k) = 1 + P(X = k).
+    for (const CsvRow& row : rows) EXPECT_NEAR(static_cast<double>(row.f + row.g - row.b), 1.0, 1e-9) << c.what << " k = " << row.k;
   }
 }
 
@@ -150,23 +165,106 @@ TEST(CommandLine, CsvFieldsCarryTenSignificantDigits) {
   std::string line;
   std::getline(in, line);
   std::getline(in, line);
-  EXPECT_EQ(line, "0,9.536743164E-07,9.536743164E-07\r");
+  EXPECT_EQ(line, "0,9.536743164E-07,9.536743164E-07,1.000000000\r");
+  std::string last;
   while (std::getline(in, line)) {
     line.pop_back();
-    const auto first = line.find(','), second = line.find(',', first + 1);
-    EXPECT_EQ(significantDigitsOf(line.substr(first + 1, second - first - 1)), 10) << line;
-    EXPECT_EQ(significantDigitsOf(line.substr(second + 1)), 10) << line;
+    last = line;
+    const std::vector<std::string> f = fieldsOf(line, ',');
+    ASSERT_EQ(f.size(), 4u) << line;
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(significantDigitsOf(f[i]), 10) << line;
+  }
+  EXPECT_EQ(last, "20,9.536743164E-07,1.000000000,9.536743164E-07");
+}
+
+// P(X >= k) right to 10 significant digits for every k, near and far
+// tables, against the 113-bit reference; 0 below the extended range.
+TEST(CommandLine, CsvUpperTailIsRightToTenDigits) {
+#ifndef BINOMIAL_REFERENCE_AVAILABLE
+  GTEST_SKIP() << "no 113-bit reference on this platform";
+#else
+  constexpr long double leastNormal = 0x1p-16382L;
+  for (const auto& [n, p] : {std::pair{"20", "0.5"}, {"1", "0.3"}, {"1000", "0.3"}, {"2042", "0.5"}, {"65534", "0.5"},
+                             {"65534", "0.999"}, {"65534", "0.00001"}}) {
+    const auto csv = runCommandLine<Binomtab>(commandLineDefinition, {"--csv", n, p});
+    ASSERT_EQ(csv.code, 0);
+    const std::vector<CsvRow> rows = csvRows(csv.out, ',', '.');
+    const common::testing::Reference r = common::testing::reference(std::stoi(n), common::decimalToExtended(p));
+    ASSERT_EQ(rows.size(), r.atLeast.size()) << n << " " << p;
+    std::size_t checked = 0;
+    for (const CsvRow& row : rows) {
+      const auto exact = static_cast<long double>(r.atLeast[static_cast<std::size_t>(row.k)]);
+      if (exact >= 2 * leastNormal) {
+        // Half a unit of the tenth digit, and a little for the reading.
+        ASSERT_LE(std::fabs(row.g - exact), 5.0001e-10L * exact) << n << " " << p << " k = " << row.k;
+        ++checked;
+      } else if (exact < leastNormal / 2) {
+        ASSERT_EQ(row.g, 0) << n << " " << p << " k = " << row.k;
+      }
+    }
+    EXPECT_GT(checked, 0u);
+  }
+#endif
+}
+
+// With --test a last column says whether k lies in the region that the
+// lines after the table name.
+TEST(CommandLine, CsvWithATestMarksTheRejectionRegion) {
+  const auto csv = runCommandLine<Binomtab>(commandLineDefinition, {"--csv", "--test", "beidseitig", "50", "0.5"});
+  ASSERT_EQ(csv.code, 0);
+  const std::vector<CsvRow> rows = csvRows(csv.out, ',', '.', true);
+  ASSERT_EQ(rows.size(), 51u);
+  for (const CsvRow& row : rows) EXPECT_EQ(row.inRegion, row.k <= 17 || row.k >= 33 ? "ja" : "nein") << row.k;
+  const auto text = runCommandLine<Binomtab>(commandLineDefinition, {"--test", "beidseitig", "50", "0.5"});
+  EXPECT_NE(text.out.find("\nAblehnungsbereich: X <= 17 oder X >= 33, P(X <= 17) = 0.0164 <= 0.0250, P(X >= 33) = "
+                          "0.0164 <= 0.0250\nWahrscheinlichkeit des Ablehnungsbereichs: 0.0328\nKritische Werte: 17 "
+                          "und 33\n"),
+            std::string::npos)
+      << text.out;
+  // The table is the one without the test, the lines follow it.
+  const auto plain = runCommandLine<Binomtab>(commandLineDefinition, {"50", "0.5"});
+  EXPECT_EQ(text.out.substr(0, plain.out.size()), plain.out);
+  EXPECT_EQ(text.out[plain.out.size()], '\n');
+}
+
+TEST(CommandLine, RefusedTestsGiveTheMessageAndExitTwo) {
+  struct Refusal {
+    std::vector<const char*> args;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {{"--test", "rechts", "--alpha", "0", "20", "0.5"},
+       "binomtab: --alpha muß eine Zahl echt zwischen 0 und 1 sein, nicht \"0\".\n"},
+      {{"--test", "links", "--alpha", "1", "20", "0.5"},
+       "binomtab: --alpha muß eine Zahl echt zwischen 0 und 1 sein, nicht \"1\".\n"},
+      {{"--test", "links", "--alpha", "5%", "20", "0.5"},
+       "binomtab: --alpha muß eine Zahl echt zwischen 0 und 1 sein, nicht \"5%\".\n"},
+      {{"--alpha", "0.1", "20", "0.5"}, "binomtab: --alpha gilt nur mit --test.\n"},
+      {{"--test", "oben", "20", "0.5"}, "binomtab: unbekannter Wert \"oben\" für --test (Hilfe mit --help)\n"},
+  };
+  for (const Refusal& r : refusals) {
+    const auto run = runCommandLine<Binomtab>(commandLineDefinition, r.args);
+    EXPECT_EQ(run.code, 2) << r.message;
+    EXPECT_EQ(run.err, r.message);
+    EXPECT_EQ(run.out, "") << r.message;
   }
 }
 
 TEST(CommandLine, GermanCsvSeparatesBySemicolonWithDecimalComma) {
-  const auto standard = runCommandLine<Binomtab>(commandLineDefinition, {"--csv", "30", "0.2"});
-  const auto german = runCommandLine<Binomtab>(commandLineDefinition, {"--csv=de", "30", "0.2"});
-  ASSERT_EQ(german.code, 0);
-  EXPECT_EQ(german.out.substr(0, german.out.find('\n')), "k;B;F\r");
-  std::string translated = standard.out;
-  for (char& ch : translated) ch = ch == ',' ? ';' : ch == '.' ? ',' : ch;
-  EXPECT_EQ(german.out, translated);
+  for (const char* test : {"", "--test=beidseitig"}) {
+    std::vector<const char*> standardArgs{"--csv", "30", "0.2"}, germanArgs{"--csv=de", "30", "0.2"};
+    if (*test) {
+      standardArgs.push_back(test);
+      germanArgs.push_back(test);
+    }
+    const auto standard = runCommandLine<Binomtab>(commandLineDefinition, standardArgs);
+    const auto german = runCommandLine<Binomtab>(commandLineDefinition, germanArgs);
+    ASSERT_EQ(german.code, 0);
+    csvRows(german.out, ';', ',', *test != 0);
+    std::string translated = standard.out;
+    for (char& ch : translated) ch = ch == ',' ? ';' : ch == '.' ? ',' : ch;
+    EXPECT_EQ(german.out, translated);
+  }
 }
 
 TEST(CommandLine, RefusedOperandsNameTheOperandAndItsRange) {
@@ -210,7 +308,8 @@ TEST(CommandLine, WrongOperandCountsGiveTheUsageLine) {
 TEST(CommandLine, HelpListsEveryOptionAndOperandWithExamples) {
   const auto run = runCommandLine<Binomtab>(commandLineDefinition, {"--help"});
   EXPECT_EQ(run.code, 0);
-  for (const char* item : {"--csv[=de]", "--help", "--version", "\n  N ", "\n  P ", "binomtab 20 0.5", "--csv=de "})
+  for (const char* item : {"--csv[=de]", "--help", "--version", "\n  N ", "\n  P ", "binomtab 20 0.5", "--csv=de ",
+                           "--test SEITE", "--alpha A", "binomtab --test rechts 20 0.5"})
     EXPECT_NE(run.out.find(item), std::string::npos) << item;
 }
 

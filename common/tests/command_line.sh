@@ -41,7 +41,10 @@ expect 2 '' 'Es muß N2 >= W sein.' -- "$heiltest" 10 7 8 0.05
 expect 2 '' 'N muß eine ganze Zahl von 1 bis 65534 sein, nicht "70000".' -- "$binomtab" 70000 0.5
 expect 2 '' '^Aufruf: binomtab' -- "$binomtab" 20
 expect 2 '' 'ANZAHL muß' -- "$stichsim" 20 0.5 x
-expect 0 '^k,B,F' '' -- "$binomtab" --csv 20 0.5
+expect 0 '^k,P(X=k),P(X<=k),P(X>=k)' '' -- "$binomtab" --csv 20 0.5
+expect 0 '^Ablehnungsbereich: X >= 15, P(X >= 15) = 0.0207 <= 0.05$' '' -- "$binomtab" --test rechts 20 0.5
+expect 2 '' 'binomtab: --alpha muß eine Zahl echt zwischen 0 und 1 sein, nicht "1".' -- "$binomtab" --test links --alpha 1 20 0.5
+expect 2 '' 'stichsim: --alpha gilt nur mit --test.' -- "$stichsim" --alpha 0.1 20 0.5 10
 expect 0 '^nr;erfolge' '' -- "$stichsim" --csv=de --seed 7 20 0.5 10
 
 # --help fits an 80-column terminal: no line wider than 80 characters.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,46 @@ TEST(SignificantDigits, TenDigitsFixedOrWithExponent) {
   }
 }
 
+// The quick conversion against printf's exact one, for values across the
+// whole extended range and the digit counts in use: the same digits at the
+// same power of ten, and the same text as significantDigits.
+TEST(QuickSignificantDigits, AgreeWithTheExactConversionAcrossTheRange) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 40000; ++i) {
+    const std::uint64_t bits = next() | (1ULL << 63);
+    const int exponent = static_cast<int>(next() % 32760) - 16380;
+    long double value = std::ldexp(static_cast<long double>(bits), exponent - 63);
+    // Some values with few digits, where ties and exact powers of ten lie.
+    if (i % 10 == 0) value = static_cast<long double>(next() % 100000) * std::pow(10.0L, static_cast<int>(next() % 40) - 20);
+    if (!(value > 0) || !std::isfinite(value)) continue;
+    for (const int significant : {4, 10, 17}) {
+      char exact[80];
+      std::snprintf(exact, sizeof exact, "%.*LE", significant - 1, value);
+      const std::string fast = quickSignificantDigits(value, significant, '.');
+      if (i % 50 == 0) {
+        ASSERT_EQ(fast, significantDigits(value, significant, '.'));
+      }
+      // The same digits: strip the fixed form to digits and exponent.
+      std::string mantissa = exact;
+      mantissa.erase(mantissa.find('E'));
+      mantissa.erase(1, 1);  // the point
+      std::string digits;
+      for (char c : fast.substr(0, fast.find('E')))
+        if (c >= '0' && c <= '9') digits += c;
+      digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+      ASSERT_EQ(digits.substr(0, static_cast<std::size_t>(significant)), mantissa) << exact << " " << fast;
+      // The same digits at the same power of ten: the same number.
+      ASSERT_EQ(std::strtold(fast.c_str(), nullptr), std::strtold(exact, nullptr)) << exact << " " << fast;
+    }
+  }
+}
+
 TEST(Csv, RecordsEndWithCrLfInBothDialects) {
   StringSink standard, german;
   CsvWriter a(standard, CsvWriter::Dialect::standard), b(german, CsvWriter::Dialect::german);
@@ -47,14 +90,49 @@ TEST(Csv, RecordsEndWithCrLfInBothDialects) {
   EXPECT_EQ(german.text, "k;B;F\r\n3;0,1250000000;1,000000000\r\n4;17\r\n");
 }
 
-TEST(PlainTextPrinter, LineEndsBecomeLfAndALoneCrStays) {
+// Runs `body` as a command-line program with `report` bound to the
+// output and open.
+template <typename Body>
+int runWithReport(ByteSink& sink, TextWriter& err, std::optional<CsvWriter::Dialect> csv, Body body) {
+  CommandLineConsole commandLine(sink, err, csv);
+  TextChannel report;
+  return commandLine.run([&] {
+    Console& c = commandLine.console();
+    c.bindToSink(report, commandLine.out());
+    c.openForWriting(report);
+    body(c, report, commandLine.csv());
+  });
+}
+
+TEST(SinkChannel, LineEndsAreLfAndALoneCrStays) {
   StringSink sink;
-  PlainTextPrinter printer(sink);
-  auto job = printer.open();
-  job->write("a\r\nb\r");
-  job->write("\nc\rd\r");
-  job->close();
-  EXPECT_EQ(sink.text, "a\nb\nc\rd\r");
+  TextWriter err;
+  EXPECT_EQ(runWithReport(sink, err, std::nullopt,
+                          [](Console& c, TextChannel& report, CsvWriter*) {
+                            c.writeString(report, U"a");
+                            c.writeLineEnd(report);
+                            c.writeString(report, U"b\r");
+                            c.writeLineEnd(report);
+                            c.writeString(report, U"c\rd\r");
+                            c.writeInteger(report, 42, 4);
+                            c.writeReal(report, 0.5L, 7, 2);
+                            c.writeLineEnd(report);
+                          }),
+            0);
+  EXPECT_EQ(sink.text, "a\nb\r\nc\rd\r  42   0.50\n");
+}
+
+TEST(SinkChannel, AChannelNotOpenedIsNotWritten) {
+  StringSink sink;
+  TextWriter err;
+  CommandLineConsole commandLine(sink, err, std::nullopt);
+  TextChannel report;
+  EXPECT_EQ(commandLine.run([&] {
+    commandLine.console().bindToSink(report, commandLine.out());
+    commandLine.console().writeLineEnd(report);
+  }),
+            103);
+  EXPECT_EQ(sink.text, "");
 }
 
 // A sink whose device has gone: every flush fails with ENOSPC.
@@ -71,16 +149,12 @@ TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
   for (const bool csv : {false, true}) {
     FullSink sink;
     TextWriter err;
-    CommandLineConsole commandLine(sink, err, csv ? std::optional(CsvWriter::Dialect::standard) : std::nullopt);
-    TextChannel report;
-    const int code = commandLine.run([&] {
-      Console& c = commandLine.console();
-      c.bindToPrinter(report);
-      c.openForWriting(report);
-      c.writeString(report, U"Zeile");
-      c.writeLineEnd(report);
-      if (commandLine.csv()) commandLine.csv()->row({"x"});
-    });
+    const int code = runWithReport(sink, err, csv ? std::optional(CsvWriter::Dialect::standard) : std::nullopt,
+                                   [](Console& c, TextChannel& report, CsvWriter* rows) {
+                                     c.writeString(report, U"Zeile");
+                                     c.writeLineEnd(report);
+                                     if (rows) rows->row({"x"});
+                                   });
     EXPECT_EQ(code, 28);
     EXPECT_EQ(err.text(), "Runtime error 028 at 0002:0005.\n");
   }
@@ -89,16 +163,12 @@ TEST(CommandLineConsole, AFailedWriteIsARuntimeErrorStopOnStandardError) {
 TEST(CommandLineConsole, ABodyThatEndsIsExitZeroWithEverythingWritten) {
   StringSink sink;
   TextWriter err;
-  CommandLineConsole commandLine(sink, err, std::nullopt);
-  TextChannel report;
-  EXPECT_EQ(commandLine.run([&] {
-    Console& c = commandLine.console();
-    c.bindToPrinter(report);
-    c.openForWriting(report);
-    c.writeString(report, U"Grüße");
-    c.writeLineEnd(report);
-    c.write(U"nur auf dem Bildschirm");
-  }),
+  EXPECT_EQ(runWithReport(sink, err, std::nullopt,
+                          [](Console& c, TextChannel& report, CsvWriter*) {
+                            c.writeString(report, U"Grüße");
+                            c.writeLineEnd(report);
+                            c.write(U"nur auf dem Bildschirm");
+                          }),
             0);
   EXPECT_EQ(sink.text, "Grüße\n");
   EXPECT_EQ(err.text(), "");

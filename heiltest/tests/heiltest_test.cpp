@@ -471,7 +471,7 @@ TEST(HeiltestCommandLine, CsvRowsCarryTheFractionOfEachLine) {
   const Lines lines = linesOf(text.out);
   Lines rows = linesOf(csv.out);
   ASSERT_EQ(rows.size(), lines.size() + 1);
-  EXPECT_EQ(rows[0], "x,P\r");
+  EXPECT_EQ(rows[0], "x,P(X<=x)\r");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& row = rows[i + 1];
     ASSERT_EQ(row.back(), '\r');

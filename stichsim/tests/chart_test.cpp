@@ -7,6 +7,7 @@
 
 #include "common/testing/chart_checks.h"
 #include "common/testing/command_line_run.h"
+#include "stichsim/sample_chart.h"
 #include "stichsim/stichsim.h"
 
 namespace stichsim {
@@ -32,6 +33,32 @@ TEST(Chart, TextChartReplacesTheReport) {
       << result.out;
   EXPECT_EQ(result.out.find("Simulation Nr."), std::string::npos);
   EXPECT_NE(result.out.find("× B(n,p;k)"), std::string::npos);
+}
+
+// With a test the bars of the region are marked, the legend names it and
+// a line below the title counts the samples in it.
+TEST(Chart, RejectionRegionAndTheSamplesInIt) {
+  const auto result = runCommandLine<Stichsim>(
+      commandLineDefinition, {"--seed", "7", "--grafik", "-", "--test", "rechts", "50", "0.5", "200"});
+  ASSERT_EQ(result.code, 0) << result.err;
+  EXPECT_NE(result.out.find("Ablehnungsbereich X >= 32: P = 0.0325"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Stichproben im Ablehnungsbereich: 5 von 200, Anteil 0.0250"), std::string::npos)
+      << result.out;
+
+  chart::ChartData data;
+  data.firstX = 20;
+  data.bars.assign(20, 0.05);
+  common::RejectionRegion region;
+  region.lower = 22;
+  region.upper = 36;
+  markRegion(data, region, 3, 40);
+  ASSERT_EQ(data.highlighted.size(), data.bars.size());
+  for (std::size_t i = 0; i < data.bars.size(); ++i) {
+    const long k = data.firstX + static_cast<long>(i);
+    EXPECT_EQ(data.highlighted[i], k <= 22 || k >= 36) << k;
+  }
+  EXPECT_EQ(data.highlightLegend, "Ablehnungsbereich X <= 22, X >= 36: P = 0.0000");
+  EXPECT_EQ(data.subtitle.back(), "Stichproben im Ablehnungsbereich: 3 von 40, Anteil 0.0750");
 }
 
 // The subtitles: the labels only when one is given; the samples' mean and

@@ -2,9 +2,12 @@
 // seed, and the successes as CSV.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/binomial_test.h"
+#include "common/csv_writer.h"
 #include "common/testing/command_line_run.h"
 #include "stichsim/tests/harness.h"
 
@@ -124,6 +127,56 @@ TEST(CommandLine, CsvHasOneRowPerSample) {
   }
   const auto german = runCommandLine<Stichsim>(commandLineDefinition, {"--csv=de", "--seed", "3", "30", "0.2", "2"});
   EXPECT_EQ(linesOf(german.out)[0], "nr;erfolge\r");
+}
+
+// With --test the report is the same, and the lines after it count the
+// seeded samples whose successes fall into the region.
+TEST(CommandLine, TheSamplesInTheRegionAreCountedFromTheSeededSamples) {
+  struct Case {
+    const char* n;
+    const char* p;
+    const char* count;
+    const char* side;
+    const char* alpha;
+    common::TestSide testSide;
+  };
+  const Case cases[] = {
+      {"50", "0.5", "200", "rechts", "0.05", common::TestSide::right},
+      {"50", "0.5", "2000", "beidseitig", "0.1", common::TestSide::twoSided},
+      {"20", "0.3", "1000", "links", "0.2", common::TestSide::left},
+      {"250", "0.9", "500", "beidseitig", "0.05", common::TestSide::twoSided},
+      {"30", "0.5", "1", "rechts", "0.3", common::TestSide::right},
+      {"30", "0.5", "0", "rechts", "0.3", common::TestSide::right},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.n) + " " + c.p + " " + c.count + " " + c.side;
+    const auto plain = runCommandLine<Stichsim>(commandLineDefinition, {"--seed", "11", c.n, c.p, c.count});
+    const auto tested = runCommandLine<Stichsim>(
+        commandLineDefinition, {"--seed", "11", "--test", c.side, "--alpha", c.alpha, c.n, c.p, c.count});
+    ASSERT_EQ(tested.code, 0) << what;
+    ASSERT_EQ(tested.out.substr(0, plain.out.size()), plain.out) << what;
+    const int n = std::stoi(c.n), samples = std::stoi(c.count);
+    const common::RejectionRegion region = common::rejectionRegion(
+        common::binomialDistribution(static_cast<std::uint16_t>(n), common::decimalToExtended(c.p)), c.testSide,
+        common::decimalToExtended(c.alpha));
+    ASSERT_FALSE(region.empty()) << what;
+    const std::vector<int> successes = successesOf(linesOf(plain.out));
+    int inRegion = 0;
+    for (int i = 0; i < samples; ++i) inRegion += region.contains(successes[static_cast<std::size_t>(i)]) ? 1 : 0;
+    std::string expected = "Stichproben im Ablehnungsbereich: " + std::to_string(inRegion) + " von " + c.count;
+    if (samples > 0) {
+      char share[16];
+      std::snprintf(share, sizeof share, "%.4f", static_cast<double>(inRegion) / samples);
+      expected += std::string(", Anteil ") + share;
+    }
+    const std::vector<std::string> lines = linesOf(tested.out);
+    EXPECT_EQ(lines.back(), expected) << what;
+    EXPECT_EQ(tested.out.substr(plain.out.size()),
+              "\n" + common::regionLines(region, {c.testSide, common::decimalToExtended(c.alpha), c.alpha},
+                                         static_cast<std::uint16_t>(n)) +
+                  expected + "\n")
+        << what;
+  }
 }
 
 TEST(CommandLine, RefusedOperandsNameTheOperandAndItsRange) {
