@@ -71,9 +71,6 @@ class Console {
   void setFlushInterval(std::chrono::steady_clock::duration interval) { flushInterval_ = interval; }
   // Sends the screen's changes gathered so far.
   void flush();
-  // Where the output lines up from now on, a hint for the terminal (see
-  // Terminal::setTabStops): what the screen shows stays the same.
-  void setTabStops(const TabStops& stops) { terminal_.setTabStops(stops); }
 
   // A line about the run itself (the input ended, why the program stopped),
   // never shown on the screen or put into its record. Notices reach the

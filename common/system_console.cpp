@@ -74,7 +74,6 @@ class RecordedTerminal : public Terminal {
     display_.finish(screen);
     record_.finish(screen);
   }
-  void setTabStops(const TabStops& stops) override { display_.setTabStops(stops); }
 
  private:
   posix::AnsiTerminal& display_;

@@ -56,8 +56,6 @@ std::string ScreenRenderer::sgrParameters(Attribute attr) {
 void ScreenRenderer::invalidate() {
   for (auto& row : front_) row.fill(DrawnCell{});
   cleared_ = false;
-  // The terminal may have put its own stops back (a resize, a resume).
-  tabsKnown_ = false;
   attrKnown_ = false;
   cursorX_ = cursorY_ = 0;
 }
@@ -84,7 +82,7 @@ void ScreenRenderer::setAttribute(Attribute attr) {
   attrKnown_ = true;
 }
 
-ScreenRenderer::RowMove ScreenRenderer::moveWithoutTabs(int from, int x, int y, const Row& row) const {
+ScreenRenderer::RowMove ScreenRenderer::moveInRow(int from, int x, int y, const Row& row) const {
   RowMove move;
   if (x == from) return move;
   std::string& bytes = move.bytes;
@@ -119,26 +117,6 @@ ScreenRenderer::RowMove ScreenRenderer::moveWithoutTabs(int from, int x, int y, 
   return move;
 }
 
-ScreenRenderer::RowMove ScreenRenderer::moveInRow(int from, int x, int y, const Row& row) const {
-  RowMove best = moveWithoutTabs(from, x, y, row);
-  if (!tabsKnown_ || x <= from || best.bytes.size() <= 1) return best;
-  // HT to the last stop before x or at it, then on from there.
-  int at = from;
-  int tabs = 0;
-  while (nextTab_[at] != 0 && nextTab_[at] <= x) {
-    at = nextTab_[at];
-    ++tabs;
-  }
-  if (tabs == 0 || static_cast<std::size_t>(tabs) >= best.bytes.size()) return best;
-  RowMove rest = moveWithoutTabs(at, x, y, row);
-  if (static_cast<std::size_t>(tabs) + rest.bytes.size() < best.bytes.size()) {
-    best.bytes.assign(static_cast<std::size_t>(tabs), '\t');
-    best.bytes += rest.bytes;
-    best.rewriteFrom = rest.rewriteFrom;
-  }
-  return best;
-}
-
 void ScreenRenderer::moveTo(int x, int y, const Row& row) {
   if (cursorX_ == x && cursorY_ == y) return;
   RowMove move;
@@ -159,55 +137,6 @@ void ScreenRenderer::moveTo(int x, int y, const Row& row) {
   out_ += move.bytes;
   cursorX_ = x;
   cursorY_ = y;
-}
-
-void ScreenRenderer::setTabStops(const TabStops& stops) { wantedTabs_ = stops; }
-
-void ScreenRenderer::setTabStopsOnTerminal() {
-  // From column 1 every HT reaches the next stop or the last column and
-  // TBC 0 clears the stop there: 79 of them clear every stop of the
-  // screen's columns, whatever they were, and leave those beyond alone.
-  out_ += '\r';
-  for (int i = 1; i < screenColumns; ++i) out_ += "\t\x1b[g";
-  out_ += '\r';
-  int x = 1;
-  for (int stop = 1; stop <= screenColumns; ++stop) {
-    if (!wantedTabs_.has(stop)) continue;
-    if (stop > x) {
-      appendColumnMove(out_, stop - x, 'C');
-      x = stop;
-    }
-    out_ += "\x1bH";
-  }
-  shownTabs_ = wantedTabs_;
-  tabsKnown_ = true;
-  ownTabs_ = true;
-  int next = 0;
-  for (int column = screenColumns; column >= 0; --column) {
-    nextTab_[static_cast<std::size_t>(column)] = next;
-    if (shownTabs_.has(column)) next = column;
-  }
-  // The row stays; the column is the last stop's.
-  cursorX_ = cursorY_ != 0 ? x : 0;
-}
-
-std::string ScreenRenderer::tabStopsReset() const {
-  std::string out;
-  if (!ownTabs_) return out;
-  // The stops set here, cleared one by one from column 1, then one every
-  // 8 columns.
-  out += '\r';
-  for (int i = 0; i < shownTabs_.count(); ++i) out += "\t\x1b[g";
-  out += '\r';
-  const int width = columns_ > 0 ? columns_ : screenColumns;
-  for (int x = 9; x <= width; x += 8) out += "\x1b[8C\x1bH";
-  return out;
-}
-
-void ScreenRenderer::tabStopsWereReset() {
-  ownTabs_ = false;
-  tabsKnown_ = false;
-  cursorX_ = 0;
 }
 
 void ScreenRenderer::scrollUp(int count, Attribute fill) {
@@ -233,14 +162,11 @@ void ScreenRenderer::scrollUp(int count, Attribute fill) {
   cursorY_ = screenRows;
 }
 
-void ScreenRenderer::setTerminal(int columns, int rows, bool backgroundColourErase, bool tabStops) {
+void ScreenRenderer::setTerminal(int columns, int rows, bool backgroundColourErase) {
   // An erase reaches the terminal's right margin (the line) or its last row
   // (the screen): usable only where those are the screen's own.
   eraseLines_ = backgroundColourErase && columns == screenColumns;
   eraseScreen_ = eraseLines_ && rows == screenRows;
-  columns_ = columns;
-  tabsUsable_ = tabStops && columns == screenColumns;
-  if (!tabsUsable_) tabsKnown_ = false;
 }
 
 ScreenRenderer::RowWork ScreenRenderer::rowWork(const Row& row, const FrontRow& front, bool countCells) const {
@@ -339,12 +265,6 @@ void ScreenRenderer::draw(const Screen& screen, bool all) {
 
 const std::string& ScreenRenderer::render(Screen& screen) {
   out_.clear();
-  if (tabsUsable_ && !wantedTabs_.empty()) {
-    if (!tabsKnown_ || shownTabs_ != wantedTabs_) setTabStopsOnTerminal();
-  } else if (ownTabs_) {
-    out_ += tabStopsReset();
-    tabStopsWereReset();
-  }
   // A cleared screen shows blanks in one attribute; the bottom right cell
   // most likely still shows it.
   const Attribute fill = screen.cell(screenColumns, screenRows).attr;

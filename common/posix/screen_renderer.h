@@ -5,9 +5,8 @@
 // (autowrap is off, and nothing is written after column 80 without a cursor
 // move) and scrolls only inside a scroll region of rows 1 to 25. On a
 // terminal that erases in the current background colour, blanks are erased
-// rather than written (see setTerminal); on one whose tab stops it may set,
-// the cursor jumps to stops that suit the program's layout (setTabStops).
-// Pure: the caller writes the bytes.
+// rather than written (see setTerminal). The terminal's tab stops are never
+// used or changed. Pure: the caller writes the bytes.
 #pragma once
 
 #include <array>
@@ -27,30 +26,13 @@ class ScreenRenderer {
   // render clears it and draws every cell.
   void invalidate();
 
-  // What the terminal is: its size, whether it erases (clearing,
+  // What the terminal is: its size and whether it erases (clearing,
   // erasing to the end of a line, a row scrolled in) in the current
-  // background colour, and whether it takes HT, HTS and TBC with stops
-  // every 8 columns to begin with. Until told, nothing is erased and no
-  // stop is set: every cell is drawn. With background colour erase, blanks
-  // at the end of a row are erased to the end of the line and a cleared
-  // screen is erased at once, where the terminal's line and screen are
-  // exactly the screen's. Tab stops are used on a terminal exactly as wide
-  // as the screen, so that every stop the cursor can reach is known.
-  void setTerminal(int columns, int rows, bool backgroundColourErase, bool tabStops = false);
-
-  // The stops that suit the program's layout (none: the terminal's own
-  // stay). Where the terminal takes them, the next render clears the stops
-  // of the screen's columns and sets these, and from then on a cursor move
-  // may be one HT or a few.
-  void setTabStops(const TabStops& stops);
-  // The terminal may hold the stops set here rather than its own.
-  bool ownsTabStops() const { return ownTabs_; }
-  // The bytes that put the terminal's own stops back, one every 8 columns
-  // across its width, where it may hold the stops set here (otherwise
-  // empty); they leave the cursor in its row at an unknown column.
-  std::string tabStopsReset() const;
-  // Those bytes have been sent (or sent on the way out).
-  void tabStopsWereReset();
+  // background colour. Until told, nothing is erased: every cell is drawn.
+  // With background colour erase, blanks at the end of a row are erased to
+  // the end of the line and a cleared screen is erased at once, where the
+  // terminal's line and screen are exactly the screen's.
+  void setTerminal(int columns, int rows, bool backgroundColourErase);
 
   // The bytes that bring the terminal to the model; the model is marked as
   // presented. The terminal's cursor ends at the model's cursor.
@@ -117,11 +99,6 @@ class ScreenRenderer {
   };
   // The shortest way from column `from` to column x of row y.
   RowMove moveInRow(int from, int x, int y, const Row& row) const;
-  // The same without tab stops.
-  RowMove moveWithoutTabs(int from, int x, int y, const Row& row) const;
-  // The bytes that clear the stops of the screen's columns and set the
-  // wanted ones.
-  void setTabStopsOnTerminal();
   void setAttribute(Attribute attr);
   void scrollUp(int count, Attribute fill);
 
@@ -131,16 +108,6 @@ class ScreenRenderer {
   bool eraseScreen_ = false;
   bool attrKnown_ = false;
   Attribute attr_;
-  // Tab stops: usable on this terminal, wanted by the program, and those
-  // the terminal holds in the screen's columns (known: exactly these);
-  // nextTab_[x] is the stop after column x (0: none).
-  bool tabsUsable_ = false;
-  int columns_ = 0;
-  TabStops wantedTabs_;
-  TabStops shownTabs_;
-  bool tabsKnown_ = false;
-  bool ownTabs_ = false;
-  std::array<int, screenColumns + 1> nextTab_{};
   int cursorX_ = 0;  // 0: unknown (also after column 80, whose wrap state differs between terminals)
   int cursorY_ = 0;
   std::string out_;

@@ -37,8 +37,8 @@ struct State {
   volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t suspended = 0;
   volatile sig_atomic_t continues = 0;  // SIGCONTs seen
-  // Room for the end sequence after a reset of up to 80 tab stops.
-  static constexpr std::size_t leaveCapacity = 512;
+  // Room for the end sequence (attributes, margins, autowrap, a cursor move).
+  static constexpr std::size_t leaveCapacity = 64;
   char leave[2][leaveCapacity]{};
   volatile sig_atomic_t leaveLength[2] = {0, 0};
   volatile sig_atomic_t leaveIndex = 0;

@@ -12,22 +12,14 @@ namespace common::posix {
 namespace {
 
 // The compiled format: six little-endian 16-bit numbers (magic, sizes of
-// the names, booleans, numbers, strings and string table), the names, one
-// byte per boolean, a byte to an even offset, the numbers (16-bit, or
-// 32-bit after the magic 01036), one 16-bit offset into the string table
-// per string (negative: absent), then the table of NUL-ended strings.
+// the names, booleans, numbers, strings and string table), the names, then
+// one byte per boolean; the numbers and strings that follow are not read.
 constexpr int legacyMagic = 0432;
 constexpr int extendedMagic = 01036;
 constexpr std::size_t headerSize = 12;
 // The booleans' fixed order: bw am xsb xhp xenl eo gn hc km hs in da db
 // mir msgr os eslok xt hz ul xon nxon mc5i chts nrrmc npc ndscr ccc bce.
 constexpr std::size_t bceIndex = 28;
-// The numbers': cols it ...
-constexpr std::size_t initialTabsIndex = 1;
-// The strings': cbt bel cr csr tbc (4) ... sgr hts (132) wind ht (134).
-constexpr std::size_t clearAllTabsIndex = 4;
-constexpr std::size_t setTabIndex = 132;
-constexpr std::size_t tabIndex = 134;
 
 int number16(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
@@ -78,36 +70,12 @@ std::optional<TerminalCapabilities> capabilitiesOfEntry(std::string_view entry) 
   if (magic != legacyMagic && magic != extendedMagic) return std::nullopt;
   const auto namesSize = static_cast<std::size_t>(number16(entry, 2));
   const auto booleans = static_cast<std::size_t>(number16(entry, 4));
-  const auto numbers = static_cast<std::size_t>(number16(entry, 6));
-  const auto strings = static_cast<std::size_t>(number16(entry, 8));
-  const auto tableSize = static_cast<std::size_t>(number16(entry, 10));
   TerminalCapabilities capabilities;
   if (booleans > bceIndex) {
     const std::size_t at = headerSize + namesSize + bceIndex;
     if (at >= entry.size()) return std::nullopt;
     capabilities.backgroundColourErase = entry[at] == 1;
   }
-  // The tab stops' capabilities, where the entry is whole up to them.
-  const std::size_t numberSize = magic == extendedMagic ? 4 : 2;
-  std::size_t numbersAt = headerSize + namesSize + booleans;
-  numbersAt += numbersAt % 2;
-  const std::size_t offsetsAt = numbersAt + numbers * numberSize;
-  const std::size_t tableAt = offsetsAt + strings * 2;
-  if (numbers <= initialTabsIndex || strings <= tabIndex || tableAt + tableSize > entry.size()) return capabilities;
-  // A 32-bit number's upper half is zero for 8.
-  const std::size_t initialTabsAt = numbersAt + initialTabsIndex * numberSize;
-  const bool tabsEvery8 =
-      number16(entry, initialTabsAt) == 8 && (numberSize == 2 || number16(entry, initialTabsAt + 2) == 0);
-  const std::string_view table = entry.substr(tableAt, tableSize);
-  auto string = [&](std::size_t index) -> std::string_view {
-    const int offset = number16(entry, offsetsAt + index * 2);
-    if (offset >= 0x8000 || static_cast<std::size_t>(offset) >= table.size()) return {};
-    const std::string_view rest = table.substr(static_cast<std::size_t>(offset));
-    const std::size_t end = rest.find('\0');
-    return end == std::string_view::npos ? std::string_view{} : rest.substr(0, end);
-  };
-  capabilities.tabStops = tabsEvery8 && string(tabIndex) == "\t" && string(setTabIndex) == "\x1bH" &&
-                          string(clearAllTabsIndex) == "\x1b[3g";
   return capabilities;
 }
 

@@ -14,12 +14,6 @@ struct TerminalCapabilities {
   // It erases (clearing, erasing to the end of a line, rows scrolled in) in
   // the current background colour: the entry's `bce` flag.
   bool backgroundColourErase = false;
-  // HT moves to the next tab stop, ESC H (HTS) sets one, the terminal
-  // takes TBC (CSI 3 g clears all stops; the renderer sends CSI g, the
-  // same control clearing the stop at the cursor), and the stops start
-  // one every 8 columns: the entry's `ht`, `hts` and `tbc` are exactly
-  // these and its `it` is 8.
-  bool tabStops = false;
 };
 
 // The capabilities of the terminal named by TERM, from its entry. When no

@@ -15,15 +15,13 @@ namespace common::testing {
 
 class DrawnTerminal : public Terminal {
  public:
-  // An 80 x 25 terminal, erasing in the background colour or not, and
-  // taking tab stops or not.
-  explicit DrawnTerminal(bool backgroundColourErase = true, bool tabStops = false);
+  // An 80 x 25 terminal, erasing in the background colour or not.
+  explicit DrawnTerminal(bool backgroundColourErase = true);
   // Keeps the record of this screen's rows.
   void attach(Screen& screen) { screen.setListener(&record_); }
 
   void present(Screen& screen) override;
   void finish(Screen& screen) override;
-  void setTabStops(const TabStops& stops) override { renderer_.setTabStops(stops); }
 
   // The bytes of each present, in order.
   const std::vector<std::size_t>& presentSizes() const { return sizes_; }
