@@ -118,7 +118,10 @@ void Console::endProgram(int code) {
 }
 
 void Console::present() {
-  if (terminal_.outputDue() || flushClock() - lastFlush_ >= flushInterval_) flush();
+  // The rows kept for the terminal's history are sent before they pile up.
+  if (terminal_.outputDue() || screen_.scrolledOffRows().size() >= maxScrolledRowsBetweenSends ||
+      flushClock() - lastFlush_ >= flushInterval_)
+    flush();
 }
 
 void Console::flush() {

@@ -69,6 +69,9 @@ class Console {
   // the report's text itself, see PrintJob.)
   static constexpr std::chrono::milliseconds defaultFlushInterval{50};
   void setFlushInterval(std::chrono::steady_clock::duration interval) { flushInterval_ = interval; }
+  // Rows that scrolled off and wait to be sent to the terminal's history
+  // are sent at the latest once there are this many.
+  static constexpr std::size_t maxScrolledRowsBetweenSends = 250;
   // Sends the screen's changes gathered so far.
   void flush();
 

@@ -108,6 +108,7 @@ void Screen::lineFeed() {
 
 void Screen::scrollUp() {
   if (listener_) listener_->rowScrolledOff(rows_[0]);
+  if (keepScrolled_) scrolledOff_.push_back(rows_[0]);
   std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
   // The new row at the foot is blank.
   withText_ >>= 1;

@@ -46,6 +46,7 @@ void AnsiTerminal::send(const std::string& bytes) {
 
 void AnsiTerminal::attach(Screen& screen) {
   screen_ = &screen;
+  screen.keepScrolledRows();
   measure();
 }
 

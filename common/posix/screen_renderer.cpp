@@ -1,6 +1,7 @@
 #include "common/posix/screen_renderer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/posix/ansi_colours.h"
 #include "common/posix/char_width.h"
@@ -191,30 +192,17 @@ int ScreenRenderer::cost(const RowWork& work) {
 }
 
 bool ScreenRenderer::erasingIsShorter(const Screen& screen, Attribute fill) const {
-  // What the terminal shows before the rows are drawn by difference: its
-  // rows moved up by a scroll, the new ones as scrollUp leaves them.
-  const std::array<FrontRow, screenRows>* front = &front_;
-  std::array<FrontRow, screenRows> scrolledFront;
-  if (const int scrolled = screen.scrolledSincePresent(); scrolled > 0) {
-    const DrawnCell blank = eraseLines_ ? DrawnCell{U' ', fill, true} : DrawnCell{};
-    for (int y = 0; y < screenRows; ++y)
-      scrolledFront[y] = y + scrolled < screenRows ? front_[y + scrolled] : FrontRow{};
-    for (int y = std::max(0, screenRows - scrolled); y < screenRows; ++y)
-      if (scrolled < screenRows) scrolledFront[y].fill(blank);
-    front = &scrolledFront;
-  }
   // After the erase every cell but the blanks in its background is drawn.
   int byDifference = 0, afterErase = 0;
   for (int y = 1; y <= screenRows; ++y) {
-    byDifference += cost(rowWork(screen.row(y), (*front)[y - 1], true));
+    byDifference += cost(rowWork(screen.row(y), front_[y - 1], true));
     for (const Cell& cell : screen.row(y)) afterErase += cell.ch != U' ' || cell.attr.background() != fill.background();
   }
   // The erase itself: colours and four bytes.
   return afterErase + minimumBlanksToErase < byDifference;
 }
 
-void ScreenRenderer::renderRow(const Screen& screen, int y) {
-  const Row& row = screen.row(y);
+void ScreenRenderer::renderRow(const Row& row, int y) {
   auto& front = front_[y - 1];
   const int tail = rowWork(row, front, false).tail;
   for (int x = 1; x < tail; ++x) {
@@ -245,28 +233,43 @@ void ScreenRenderer::eraseScreen(Attribute fill) {
   for (auto& row : front_) row.fill(DrawnCell{U' ', fill, true});
 }
 
-void ScreenRenderer::draw(const Screen& screen, bool all) {
-  if (!all) {
-    if (const int scrolled = screen.scrolledSincePresent(); scrolled > 0) {
-      if (scrolled >= screenRows) {
-        for (auto& row : front_) row.fill(DrawnCell{});
-        all = true;
-      } else {
-        // The new rows are blank in the attribute current at the scroll;
-        // the last cell of the bottom row most likely still shows it.
-        scrollUp(scrolled, screen.cell(screenColumns, screenRows).attr);
-      }
-    }
+void ScreenRenderer::sendScrolledRows(const Screen& screen, Attribute fill) {
+  const int scrolled = screen.scrolledSincePresent();
+  if (scrolled == 0) return;
+  const std::vector<Row>& off = screen.scrolledOffRows();
+  if (off.size() != static_cast<std::size_t>(scrolled)) {
+    // Rows not kept (nothing was sent before): the terminal follows the
+    // scroll, the rows that left are lost.
+    if (scrolled >= screenRows)
+      for (auto& row : front_) row.fill(DrawnCell{});
+    else
+      scrollUp(scrolled, fill);
+    return;
   }
+  // The rows that left, then the screen's, form one column of lines; the
+  // terminal's rows show the lines from `shown` on. Each round draws the
+  // lines that are still to leave and are on the terminal, as they last
+  // stood, and scrolls them off into its history, up to a screenful at a
+  // time.
+  for (int shown = 0; shown < scrolled;) {
+    const int count = std::min(scrolled - shown, screenRows);
+    for (int y = 1; y <= count; ++y) renderRow(off[static_cast<std::size_t>(shown + y - 1)], y);
+    scrollUp(count, fill);
+    shown += count;
+  }
+}
+
+void ScreenRenderer::draw(const Screen& screen, bool all) {
   for (int y = 1; y <= screenRows; ++y)
-    if (all || screen.rowDirty(y)) renderRow(screen, y);
+    if (all || screen.rowDirty(y)) renderRow(screen.row(y), y);
   moveTo(screen.whereX(), screen.whereY(), screen.row(screen.whereY()));
 }
 
 const std::string& ScreenRenderer::render(Screen& screen) {
   out_.clear();
-  // A cleared screen shows blanks in one attribute; the bottom right cell
-  // most likely still shows it.
+  // A cleared screen shows blanks in one attribute, and the rows scrolled
+  // in are blank in the attribute current at the scroll: the bottom right
+  // cell most likely still shows it.
   const Attribute fill = screen.cell(screenColumns, screenRows).attr;
   if (!cleared_) {
     attrKnown_ = false;
@@ -281,16 +284,22 @@ const std::string& ScreenRenderer::render(Screen& screen) {
       out_ += "\x1b[0m\x1b[r\x1b[?7l\x1b[H\x1b[2J";
       for (auto& row : front_) row.fill(DrawnCell{});
     }
-    draw(screen, true);
-  } else if (eraseScreen_ && screen.allRowsDirty() && erasingIsShorter(screen, fill)) {
-    // Most of the screen changed (a cleared screen in new colours): erase
-    // it all and draw what is not blank.
-    eraseScreen(fill);
+    sendScrolledRows(screen, fill);
     draw(screen, true);
   } else {
-    draw(screen, false);
+    sendScrolledRows(screen, fill);
+    if (eraseScreen_ && screen.allRowsDirty() && erasingIsShorter(screen, fill)) {
+      // Most of the screen changed (a cleared screen in new colours): erase
+      // it all and draw what is not blank.
+      eraseScreen(fill);
+      draw(screen, true);
+    } else {
+      draw(screen, false);
+    }
   }
   screen.markPresented();
+  // From now on every row that leaves the screen is sent before it goes.
+  screen.keepScrolledRows();
   return out_;
 }
 

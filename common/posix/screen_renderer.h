@@ -35,7 +35,10 @@ class ScreenRenderer {
   void setTerminal(int columns, int rows, bool backgroundColourErase);
 
   // The bytes that bring the terminal to the model; the model is marked as
-  // presented. The terminal's cursor ends at the model's cursor.
+  // presented. The terminal's cursor ends at the model's cursor. Every row
+  // that scrolled off the model since the last render is sent first, as it
+  // last stood, and scrolled off the terminal in order (from the second
+  // render on: the first asks the screen to keep them).
   const std::string& render(Screen& screen);
 
   // The bytes that hand the terminal back: attributes reset, autowrap on,
@@ -87,8 +90,12 @@ class ScreenRenderer {
   // Whether erasing the whole screen and drawing what is not blank takes
   // fewer bytes than drawing the difference.
   bool erasingIsShorter(const Screen& screen, Attribute fill) const;
+  // The rows that scrolled off the screen since the last render, each
+  // drawn as it last stood and scrolled off the terminal's top into its
+  // history; the terminal then shows the screen's rows where they are.
+  void sendScrolledRows(const Screen& screen, Attribute fill);
   void draw(const Screen& screen, bool all);
-  void renderRow(const Screen& screen, int y);
+  void renderRow(const Row& row, int y);
   void eraseScreen(Attribute fill);
   void moveTo(int x, int y, const Row& row);
   // A way from one column to another in the cursor's row: its bytes, and

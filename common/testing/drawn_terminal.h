@@ -18,7 +18,10 @@ class DrawnTerminal : public Terminal {
   // An 80 x 25 terminal, erasing in the background colour or not.
   explicit DrawnTerminal(bool backgroundColourErase = true);
   // Keeps the record of this screen's rows.
-  void attach(Screen& screen) { screen.setListener(&record_); }
+  void attach(Screen& screen) {
+    screen.setListener(&record_);
+    screen.keepScrolledRows();
+  }
 
   void present(Screen& screen) override;
   void finish(Screen& screen) override;

@@ -122,8 +122,10 @@ TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
   socket_ = "stats-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   char pattern[] = "/tmp/tmux-session-XXXXXX";
   if (::mkdtemp(pattern)) dir_ = pattern;
-  std::ofstream(dir_ + "/tmux.conf") << "set -g status off\n"
-                                        "set -g history-limit 0\n";
+  std::ofstream conf(dir_ + "/tmux.conf");
+  conf << "set -g status off\n"
+          "set -g history-limit 0\n";
+  for (const std::string& line : options_.settings) conf << line << "\n";
 }
 
 TmuxSession::~TmuxSession() {
@@ -242,6 +244,23 @@ std::string TmuxSession::screenText() {
     while (!line.empty() && line.back() == U' ') line.pop_back();
     out += toUtf8(line) + "\n";
   }
+  return out;
+}
+
+std::string TmuxSession::historyText() {
+  const std::string raw = tmux({"capture-pane", "-p", "-S", "-3000", "-t", "main"});
+  std::string out;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    std::size_t end = raw.find('\n', start);
+    if (end == std::string::npos) end = raw.size();
+    std::string line = raw.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+    start = end + 1;
+  }
+  while (out.size() >= 2 && out.compare(out.size() - 2, 2, "\n\n") == 0) out.pop_back();
+  if (out == "\n") out.clear();
   return out;
 }
 

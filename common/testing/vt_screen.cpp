@@ -150,7 +150,8 @@ void VtScreen::put(char32_t ch) {
 }
 
 void VtScreen::scrollRegionUp() {
-  if (top_ == 1) history_.push_back(rowText(1));
+  // Kept where the whole screen scrolls, as terminals keep their history.
+  if (top_ == 1 && bottom_ == rows_) history_.push_back(rowText(1));
   for (int y = top_; y < bottom_; ++y)
     for (int x = 1; x <= columns_; ++x) cells_[(y - 1) * columns_ + (x - 1)] = cells_[y * columns_ + (x - 1)];
   // Erased in the current background, as xterm does, or in the default

@@ -181,6 +181,69 @@ TEST(ScreenRenderer, ManyRowsScrolledAtOnce) {
   d.expectShown("3 rows at once");
 }
 
+// Every row that leaves the top of the model reaches the terminal's
+// history as it last stood, in order, however many scrolled between two
+// presents: lines written and scrolled off unseen, a row changed after it
+// was shown and before it left, lines of two colours, a present after every
+// few lines and after hundreds, and a resize (the terminal's contents
+// unknown) in between.
+TEST(ScreenRenderer, EveryRowThatScrollsOffReachesTheTerminalsHistory) {
+  struct Case {
+    const char* name;
+    std::vector<int> linesBetweenPresents;
+  };
+  const Case cases[] = {
+      {"one at a time", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 30}},
+      {"a screenful and one either side", {24, 25, 26, 24, 25, 26}},
+      {"hundreds at once", {3, 600, 7, 250}},
+      {"uneven", {5, 40, 1, 77, 2, 49, 13}},
+  };
+  for (const bool backgroundColourErase : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string where = std::string(c.name) + (backgroundColourErase ? ", bce" : ", no bce");
+      Drawing d(80, 25, backgroundColourErase);
+      d.screen.keepScrolledRows();
+      std::vector<std::u32string> lines;  // every line written, in order
+      int written = 0;
+      for (std::size_t step = 0; step < c.linesBetweenPresents.size(); ++step) {
+        for (int i = 0; i < c.linesBetweenPresents[step]; ++i) {
+          ++written;
+          d.screen.setTextColor(written % 3 == 0 ? 14 : 7);
+          std::u32string line = U"P(X <= " + fromUtf8(std::to_string(written)) + U") = " +
+                                fromUtf8(std::to_string(written * 37 % 100)) + U"%";
+          // Every seventh line as long as a row: the cursor wraps with it.
+          if (written % 7 == 0) line.resize(80, U'=');
+          writeAll(d.screen, line);
+          if (line.size() < 80) writeAll(d.screen, U"\r\n");
+          lines.push_back(line);
+        }
+        // The row at the top was shown and is changed before it leaves.
+        if (step == 1 && d.screen.whereY() == screenRows) {
+          d.screen.gotoXY(1, 1);
+          writeAll(d.screen, U"geändert");
+          lines[lines.size() - 24].replace(0, 8, U"geändert");
+          d.screen.gotoXY(1, 25);
+        }
+        if (step == 2) {
+          // A resize: drawn anew, the history kept.
+          d.renderer.invalidate();
+        }
+        d.expectShown(where.c_str());
+        if (::testing::Test::HasFailure()) return;
+      }
+      // Lines 1 to written - 24 have left the screen (the cursor sits on the
+      // blank row 25 below the last line).
+      const std::vector<std::u32string> expected(lines.begin(), lines.end() - 24);
+      std::vector<std::u32string> history = d.terminal.history();
+      // Those scrolled by the first present's clearing (none) and the blank
+      // rows of a redraw are no lines of the program's.
+      ASSERT_EQ(history.size(), expected.size()) << where;
+      for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(toUtf8(history[i]), toUtf8(expected[i])) << where << ", line " << i + 1;
+    }
+  }
+}
+
 TEST(ScreenRenderer, RedrawAfterInvalidateShowsEverything) {
   Drawing d;
   d.screen.setTextBackground(1);
