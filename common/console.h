@@ -67,8 +67,14 @@ class Console {
   // (so that numbers counting up still show). A test may make the interval
   // endless, to send output only at those points. (The print job gathers
   // the report's text itself, see PrintJob.)
+  // The interval counts from the last send or the last key taken, whichever
+  // came later, so that a page drawn after a key goes out once, at the next
+  // key wait, however long the key took to come.
   static constexpr std::chrono::milliseconds defaultFlushInterval{50};
   void setFlushInterval(std::chrono::steady_clock::duration interval) { flushInterval_ = interval; }
+  // The clock of the interval (a test's own, to pace its keys).
+  using Clock = std::chrono::steady_clock::time_point (*)();
+  void setClock(Clock clock);
   // Rows that scrolled off and wait to be sent to the terminal's history
   // are sent at the latest once there are this many.
   static constexpr std::size_t maxScrolledRowsBetweenSends = 250;
@@ -175,6 +181,7 @@ class Console {
   std::string printBuffer_;
   Text numberText_;  // the text of the number being written, kept for its room
   std::chrono::steady_clock::duration flushInterval_ = defaultFlushInterval;
+  Clock clock_;
   std::chrono::steady_clock::time_point lastFlush_;
   std::string notices_;
   std::function<void(const std::string&)> noticeSink_;
