@@ -18,7 +18,7 @@
 
 #include "common/posix/file_sink.h"
 #include "common/posix/write_all.h"
-#include "common/system_console.h"
+#include "common/posix/system_console.h"
 #endif
 
 namespace common {
@@ -35,11 +35,6 @@ class StandardErrorSink : public ByteSink {
 #endif
   }
 };
-
-// Writes the answer to --help or --version to standard output. Returns
-// `code`, or, when the answer could not be written, the operating system's
-// error number (with a line on standard error unless the reader went away).
-int writeArgumentAnswer(std::string_view answer, int code);
 
 template <typename Program>
 int programMain(int argc, const char* const* argv, const CommandLineDefinition& definition) {
@@ -63,7 +58,7 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
   WebConsole::programEnded(code);
   return code;
 #else
-  if (parsed.exitCode) return writeArgumentAnswer(answer.text(), *parsed.exitCode);
+  if (parsed.exitCode) return posix::writeArgumentAnswer(answer.text(), *parsed.exitCode);
   const Arguments& arguments = parsed.arguments;
   if (arguments.commandLineMode()) {
     posix::FileSink out(STDOUT_FILENO);
@@ -71,7 +66,7 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
     Program program(commandLine.console());
     return program.runCommandLine(arguments, commandLine, err);
   }
-  SystemConsole system;
+  posix::SystemConsole system;
   Program program(system.console());
   if constexpr (requires { program.takeDialogOptions(arguments); }) program.takeDialogOptions(arguments);
   return system.complete(program.run());

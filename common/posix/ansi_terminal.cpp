@@ -75,7 +75,7 @@ void AnsiTerminal::present(Screen& screen) {
   }
   if (tooSmall_) {
     if (!noticeShown_) {
-      send(ScreenRenderer::sizeNotice(columns_, rows_));
+      send(vt::ScreenRenderer::sizeNotice(columns_, rows_));
       noticeShown_ = true;
       // Ctrl-Z or an ending program must not put its prompt into the notice.
       session_.setLeaveSequence("\x1b[0m\x1b[?7h\x1b[H\x1b[2J");
@@ -94,14 +94,14 @@ void AnsiTerminal::updateLeaveSequence(const Screen& screen) {
   const int row = screen.lastOwnRow();
   if (row == leaveRow_) return;
   leaveRow_ = row;
-  session_.setLeaveSequence(ScreenRenderer::endSequence(screen));
+  session_.setLeaveSequence(vt::ScreenRenderer::endSequence(screen));
 }
 
 void AnsiTerminal::finish(Screen& screen) {
   if (finished_) return;
   present(screen);
   if (!session_.outputSuspended() && session_.inForeground()) {
-    send(tooSmall_ ? ScreenRenderer::plainEnd(screen) : ScreenRenderer::endSequence(screen));
+    send(tooSmall_ ? vt::ScreenRenderer::plainEnd(screen) : vt::ScreenRenderer::endSequence(screen));
   }
   finished_ = true;
   session_.setLeaveSequence({});

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "common/posix/screen_renderer.h"
+#include "common/vt/screen_renderer.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
 #include "common/posix/terminfo.h"
@@ -47,7 +47,7 @@ class AnsiTerminal : public Terminal, public TerminalKeys::Display {
   int fd_;
   TerminalSession& session_;
   Screen* screen_ = nullptr;
-  ScreenRenderer renderer_;
+  vt::ScreenRenderer renderer_;
   TerminalCapabilities capabilities_;
   bool tooSmall_ = false;
   bool noticeShown_ = false;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/posix/screen_renderer.h"
+#include "common/vt/screen_renderer.h"
 #include "common/posix/text_record.h"
 #include "common/terminal.h"
 #include "common/testing/vt_screen.h"
@@ -38,7 +38,7 @@ class DrawnTerminal : public Terminal {
   VtScreen shown;
 
  private:
-  posix::ScreenRenderer renderer_;
+  vt::ScreenRenderer renderer_;
   posix::TextRecord record_;
   std::vector<std::size_t> sizes_;
   std::size_t bytes_ = 0;

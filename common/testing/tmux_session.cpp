@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/posix/ansi_colours.h"
+#include "common/vt/ansi_colours.h"
 #include "common/testing/test_console.h"
 #include "common/text.h"
 
@@ -276,7 +276,7 @@ std::string TmuxSession::row(int y) {
 std::string TmuxSession::attributeRuns(int y) {
   const Capture rows = capture();
   if (y < 1 || y > static_cast<int>(rows.size())) return {};
-  auto attribute = [](const Cell& c) { return posix::pcAttributeOfAnsi(c.fg, c.bg, c.blink); };
+  auto attribute = [](const Cell& c) { return vt::pcAttributeOfAnsi(c.fg, c.bg, c.blink); };
   const auto& r = rows[static_cast<std::size_t>(y - 1)];
   std::string out;
   std::size_t x = 0;

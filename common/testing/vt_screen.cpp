@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/posix/ansi_colours.h"
+#include "common/vt/ansi_colours.h"
 
 namespace common::testing {
 namespace {
@@ -67,7 +67,7 @@ VtScreen::Cell VtScreen::erased() const {
   return blank;
 }
 
-int VtScreen::pcAttribute(const Cell& c) { return posix::pcAttributeOfAnsi(c.fg, c.bg, c.blink); }
+int VtScreen::pcAttribute(const Cell& c) { return vt::pcAttributeOfAnsi(c.fg, c.bg, c.blink); }
 
 void VtScreen::feed(std::string_view bytes) {
   for (char byte : bytes) {
@@ -265,7 +265,7 @@ std::string VtScreen::differencesFrom(const Screen& screen) const {
       const common::Cell& m = screen.cell(x, y);
       // A blank the terminal erased itself keeps only a background.
       const bool erasedBlank = c.ch == U' ' && m.ch == U' ' && c.fg < 0 && c.bg >= 0 && !c.blink;
-      const bool same = erasedBlank ? c.bg == posix::ansiColour[m.attr.background()] : pcAttribute(c) == m.attr.value;
+      const bool same = erasedBlank ? c.bg == vt::ansiColour[m.attr.background()] : pcAttribute(c) == m.attr.value;
       if (c.ch != m.ch || !same) {
         if (++reported <= 10) {
           char line[96];

@@ -1,4 +1,4 @@
-#include "common/posix/screen_renderer.h"
+#include "common/vt/screen_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "common/testing/vt_screen.h"
 #include "common/text.h"
 
-namespace common::posix {
+namespace common::vt {
 namespace {
 
 using testing::VtScreen;
@@ -437,4 +437,4 @@ TEST(ScreenRenderer, SizeNoticeFitsTheSmallTerminal) {
 }
 
 }  // namespace
-}  // namespace common::posix
+}  // namespace common::vt

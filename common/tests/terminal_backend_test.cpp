@@ -221,7 +221,7 @@ TEST(TerminalKeys, StreamKeysThenEndOfInputForEver) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
   EXPECT_FALSE(session.inputIsTerminal());
-  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::stream, session);
+  TerminalKeys keys(pipe.fds[0], vt::KeyDecoder::LineEnds::stream, session);
   pipe.send("20\r\n\xC3\xA4\x1b[A\x1b");
   pipe.end();
   const Key expected[] = {Key::character(U'2'), Key::character(U'0'),    Key::character(13),
@@ -241,7 +241,7 @@ TEST(TerminalKeys, StreamKeysThenEndOfInputForEver) {
 TEST(TerminalKeys, TypedAheadOnlyWhileAReadWouldNotWait) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
-  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  TerminalKeys keys(pipe.fds[0], vt::KeyDecoder::LineEnds::terminal, session);
   EXPECT_FALSE(keys.keyTypedAhead()) << "nothing in the input";
   pipe.send("ab");
   EXPECT_TRUE(keys.keyTypedAhead()) << "bytes in the input";
@@ -258,7 +258,7 @@ TEST(TerminalKeys, TypedAheadOnlyWhileAReadWouldNotWait) {
 TEST(TerminalKeys, LoneEscCountsAfterTheTimeoutWhileTheInputStaysOpen) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
-  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  TerminalKeys keys(pipe.fds[0], vt::KeyDecoder::LineEnds::terminal, session);
   pipe.send("\x1b");
   const Key k = keys.next();  // returns without any further byte
   EXPECT_EQ(k.kind, Key::Kind::character);
@@ -268,7 +268,7 @@ TEST(TerminalKeys, LoneEscCountsAfterTheTimeoutWhileTheInputStaysOpen) {
 TEST(TerminalKeys, CtrlCWakesAWaitingReadAndIsRecordedOtherwise) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
-  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  TerminalKeys keys(pipe.fds[0], vt::KeyDecoder::LineEnds::terminal, session);
   EXPECT_FALSE(keys.breakPending());
   ::raise(SIGINT);  // while not reading: recorded, the process goes on
   EXPECT_TRUE(keys.breakPending());

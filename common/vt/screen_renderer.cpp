@@ -1,13 +1,13 @@
-#include "common/posix/screen_renderer.h"
+#include "common/vt/screen_renderer.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "common/posix/ansi_colours.h"
-#include "common/posix/char_width.h"
+#include "common/vt/ansi_colours.h"
+#include "common/vt/char_width.h"
 #include "common/text.h"
 
-namespace common::posix {
+namespace common::vt {
 namespace {
 
 void appendNumber(std::string& out, int n) {
@@ -352,4 +352,4 @@ std::string ScreenRenderer::plainEnd(const Screen& screen) {
   return out;
 }
 
-}  // namespace common::posix
+}  // namespace common::vt

@@ -12,11 +12,11 @@
 #include <array>
 #include <string>
 
-#include "common/posix/char_width.h"
+#include "common/vt/char_width.h"
 #include "common/screen.h"
 #include "common/terminal.h"
 
-namespace common::posix {
+namespace common::vt {
 
 class ScreenRenderer {
  public:
@@ -120,4 +120,4 @@ class ScreenRenderer {
   std::string out_;
 };
 
-}  // namespace common::posix
+}  // namespace common::vt
