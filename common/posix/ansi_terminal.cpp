@@ -3,21 +3,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 #include "common/posix/terminfo.h"
 #include "common/posix/write_all.h"
 
 namespace common::posix {
-
-namespace {
-
-TerminalCapabilities capabilitiesOfTerm() {
-  const char* term = std::getenv("TERM");
-  return term ? terminalCapabilities(term) : TerminalCapabilities{};
-}
-
-}  // namespace
 
 AnsiTerminal::AnsiTerminal(int fd, TerminalSession& session) : AnsiTerminal(fd, session, capabilitiesOfTerm()) {}
 

@@ -16,6 +16,7 @@
 #include "common/posix/spooler_printer.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
+#include "common/posix/terminfo.h"
 #include "common/posix/text_record.h"
 #include "common/posix/write_all.h"
 
@@ -86,14 +87,19 @@ struct SystemConsole::Parts {
       : keys(STDIN_FILENO,
              session.inputIsTerminal() ? vt::KeyDecoder::LineEnds::terminal : vt::KeyDecoder::LineEnds::stream,
              session) {
-    if (session.outputIsTerminal()) {
-      ansi = std::make_unique<AnsiTerminal>(display.fd, session);
+    // A terminal without cursor addressing (TERM=dumb) cannot show the
+    // screen: it gets the plain-text record, as a file would.
+    const TerminalCapabilities capabilities = capabilitiesOfTerm();
+    if (session.outputIsTerminal() && capabilities.cursorAddressing) {
+      ansi = std::make_unique<AnsiTerminal>(display.fd, session, capabilities);
       keys.setDisplay(ansi.get());
     }
     // A closed standard output has /dev/null in its place; its record
-    // writes fail as writes to a closed descriptor do.
+    // writes fail as writes to a closed descriptor do. On a terminal, whose
+    // output the raw mode leaves untranslated, its lines end with CR LF.
     if (!ansi || display.fd != STDOUT_FILENO)
-      record = std::make_unique<TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO);
+      record = std::make_unique<TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO,
+                                                    ::isatty(STDOUT_FILENO) == 1);
     if (ansi && record) {
       both = std::make_unique<RecordedTerminal>(*ansi, *record);
       // A pipe's reader may copy the record onto this terminal (tee): it

@@ -137,11 +137,21 @@ void TextRecordTerminal::flush() {
     text.clear();
     return;
   }
-  const int error = writeAll(fd_, text);
+  const int error = writeAll(fd_, bytesOf(text));
   text.clear();
   if (error == 0) return;
   failed_ = true;
   throw RuntimeError(error, ErrorPlace::standardOutput, outputFailure(error));
+}
+
+const std::string& TextRecordTerminal::bytesOf(const std::string& text) {
+  if (!crLineEnds_) return text;
+  crText_.clear();
+  for (const char c : text) {
+    if (c == '\n') crText_ += '\r';
+    crText_ += c;
+  }
+  return crText_;
 }
 
 void TextRecordTerminal::present(Screen& screen) {
@@ -158,7 +168,7 @@ void TextRecordTerminal::finish(Screen& screen) {
 int TextRecordTerminal::writeHeld() {
   if (screen_) record_.finish(*screen_);
   std::string& text = record_.pending();
-  const int error = failed_ ? 0 : writeAll(fd_, text);
+  const int error = failed_ ? 0 : writeAll(fd_, bytesOf(text));
   text.clear();
   failed_ = failed_ || error != 0;
   return error;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/posix/ansi_terminal.h"
+#include "common/posix/system_console.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
 #include "common/posix/terminfo.h"
@@ -195,6 +196,44 @@ TEST(AnsiTerminal, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   end.feed(pty.drain());
   EXPECT_EQ(end.cell(1, 1).ch, U'Z');
   EXPECT_EQ(end.cursorY(), 2);
+}
+
+// The system console on a pseudo-terminal named by TERM: a run that writes
+// two lines around a key wait. What the terminal receives, or "" when the
+// run did not end with 0.
+std::string consoleRunOnTerminal(const char* term) {
+  Pty pty;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(pty.slave, fd);
+    ::setenv("TERM", term, 1);
+    SystemConsole system;
+    Console& console = system.console();
+    const int code = console.run([&] {
+      console.writeLine(U"Erste Zeile");
+      console.readKey();
+      console.writeLine(U"Zweite Zeile");
+    });
+    std::_Exit(system.complete(code));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string out = pty.drain();
+  EXPECT_EQ(::write(pty.master, "x", 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  out += pty.drain();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "";
+}
+
+// A terminal without cursor addressing gets the plain-text record, lines
+// ended with CR LF, and no escape sequence; one with it gets the drawing.
+TEST(SystemConsole, ADumbTerminalGetsThePlainTextRecord) {
+  const std::string dumb = consoleRunOnTerminal("dumb");
+  EXPECT_EQ(dumb, "Erste Zeile\r\nZweite Zeile\r\n");
+  const std::string drawn = consoleRunOnTerminal("xterm");
+  EXPECT_NE(drawn.find("\x1b["), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("Zweite Zeile"), std::string::npos) << drawn;
 }
 
 // Keys from a pipe, as when standard input is not a terminal.

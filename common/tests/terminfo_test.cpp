@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -79,6 +80,76 @@ TEST(Terminfo, FindsTheEntryNamedByTerm) {
   EXPECT_FALSE(erases(""));
   EXPECT_FALSE(erases("../q/qterm-bce"));
   for (const char* name : {"/q/qterm-bce", "/71/qterm-hex", "/q/qterm-plain", "/x/xterm-lacking", "/q", "/71", "/x"})
+    ::remove((base + name).c_str());
+  ::rmdir(dir);
+}
+
+// An entry with strings: cup (string 10) present or absent, after the
+// given numbers.
+std::string entryWithStrings(int magic, bool cup) {
+  std::string bytes = entry(magic, "s|strings", 29, false);
+  auto add16 = [&bytes](int v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  };
+  bytes[6] = 2;   // numbers
+  bytes[8] = 12;  // strings
+  bytes[10] = 10; // table
+  if (bytes.size() % 2 != 0) bytes += '\0';
+  for (int i = 0; i < 2; ++i) {
+    add16(80);
+    if (magic == 01036) add16(0);
+  }
+  for (int i = 0; i < 12; ++i) add16(i == 10 && cup ? 0 : 0xFFFF);
+  return bytes + std::string("\x1b[%p1%dH", 10);
+}
+
+// Cursor addressing from the entry's cup; the system's "dumb" has none; an
+// entry cut before its strings keeps the assumption.
+TEST(Terminfo, ReadsWhetherTheCursorCanBeAddressed) {
+  for (const int magic : {0432, 01036}) {
+    EXPECT_TRUE(capabilitiesOfEntry(entryWithStrings(magic, true))->cursorAddressing) << magic;
+    EXPECT_FALSE(capabilitiesOfEntry(entryWithStrings(magic, false))->cursorAddressing) << magic;
+    const std::string whole = entryWithStrings(magic, true);
+    EXPECT_TRUE(capabilitiesOfEntry(whole.substr(0, 60))->cursorAddressing) << magic << ", cut short";
+  }
+  EXPECT_FALSE(terminalCapabilities("dumb").cursorAddressing);
+  for (const char* term : {"xterm", "linux", "vt100", "screen", "tmux", "unknown-terminal"})
+    EXPECT_TRUE(terminalCapabilities(term).cursorAddressing) << term;
+}
+
+// Only a regular file of a bounded size is read as an entry: a link to
+// /dev/zero, a FIFO without a writer and a huge file give the capabilities
+// of an unknown terminal, at once (a child process that must end within
+// seconds, so that a read for ever or a hang fails the test).
+TEST(Terminfo, ReadsOnlyRegularFilesOfABoundedSize) {
+  char dir[] = "/tmp/terminfo-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string base = dir;
+  ::mkdir((base + "/x").c_str(), 0755);
+  ASSERT_EQ(::symlink("/dev/zero", (base + "/x/xterm-zero").c_str()), 0);
+  ASSERT_EQ(::mkfifo((base + "/x/xterm-fifo").c_str(), 0644), 0);
+  {
+    std::ofstream huge(base + "/x/xterm-huge", std::ios::binary);
+    huge << entry(0432, "xterm-huge", 29, false) << std::string(200 * 1024, 'x');
+  }
+  std::ofstream(base + "/x/xterm-plain", std::ios::binary) << entry(0432, "xterm-plain", 29, false);
+  for (const char* term : {"xterm-zero", "xterm-fifo", "xterm-huge", "xterm-plain"}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(5);
+      ::setenv("TERMINFO", dir, 1);
+      const TerminalCapabilities c = terminalCapabilities(term);
+      // Not read: the family's guess (xterm erases); read: the entry's flag.
+      const bool entryRead = !c.backgroundColourErase;
+      std::_Exit(entryRead ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << term << ": did not end (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), std::string_view(term) == "xterm-plain" ? 1 : 0) << term;
+  }
+  for (const char* name : {"/x/xterm-zero", "/x/xterm-fifo", "/x/xterm-huge", "/x/xterm-plain", "/x"})
     ::remove((base + name).c_str());
   ::rmdir(dir);
 }
