@@ -30,8 +30,19 @@ void AnsiTerminal::measure() {
 }
 
 void AnsiTerminal::send(const std::string& bytes) {
+  // Written in pieces, so that a Ctrl-Z in the middle of a frame (the
+  // terminal handed back, then taken again) leaves the rest of the old
+  // frame unwritten: after the resume the whole screen is drawn anew.
   // A terminal that is gone ends the program at its next key read.
-  writeAll(fd_, bytes);
+  constexpr std::size_t piece = 4096;
+  const int stops = session_.stopCount();
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    if (session_.stopCount() != stops) {
+      renderer_.invalidate();
+      return;
+    }
+    writeAll(fd_, std::string_view(bytes).substr(at, piece));
+  }
 }
 
 void AnsiTerminal::attach(Screen& screen) {

@@ -198,6 +198,55 @@ TEST(AnsiTerminal, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   EXPECT_EQ(end.cursorY(), 2);
 }
 
+// Ctrl-Z while a frame is being written (the reader is slow): the terminal
+// is handed back, and after the resume the rest of the old frame is not
+// written onto it; the screen is drawn anew, whole.
+TEST(AnsiTerminal, CtrlZInTheMiddleOfAFrameDropsTheRestOfIt) {
+  Pty pty;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_GT(::fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
+  Screen screen;
+  for (int i = 0; i < 80 * 25 - 1; ++i) {
+    screen.setAttribute(Attribute{static_cast<std::uint8_t>(i % 128)});
+    screen.write(U'a' + static_cast<char32_t>(i % 26));
+  }
+  // A frame as the terminal's first: it cannot say its size (a pipe), so
+  // every cell is drawn.
+  Screen copy = screen;
+  vt::ScreenRenderer reference;
+  reference.setTerminal(0, 0, true);
+  const std::string frame = reference.render(copy);
+  ASSERT_GT(frame.size(), 3u * 4096u);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();  // an orphaned process group: the stop itself is dropped, hand-back and resume happen
+    ::close(fds[0]);
+    TerminalSession session(pty.slave, pty.slave);
+    AnsiTerminal terminal(fds[1], session, TerminalCapabilities{.backgroundColourErase = true});
+    terminal.attach(screen);
+    terminal.present(screen);  // waits for the reader; Ctrl-Z comes meanwhile
+    terminal.present(screen);  // resumed
+    std::_Exit(0);
+  }
+  ::close(fds[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(child, SIGTSTP);
+  std::string out;
+  char buffer[8192];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;)
+    if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::size_t redraw = out.find(frame.substr(0, 16), 1);
+  ASSERT_NE(redraw, std::string::npos) << "drawn anew after the resume";
+  EXPECT_LT(redraw, frame.size()) << "the rest of the old frame was written";
+  EXPECT_EQ(out.substr(0, redraw), frame.substr(0, redraw));
+  EXPECT_EQ(out.substr(redraw), frame);
+}
+
 // The system console on a pseudo-terminal named by TERM: a run that writes
 // two lines around a key wait. What the terminal receives, or "" when the
 // run did not end with 0.
