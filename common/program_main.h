@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "common/posix/file_sink.h"
-#include "common/posix/write_all.h"
 #include "common/posix/system_console.h"
+#include "common/posix/write_all.h"
 #endif
 
 namespace common {

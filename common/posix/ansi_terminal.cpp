@@ -3,7 +3,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-
 #include "common/posix/terminfo.h"
 #include "common/posix/write_all.h"
 

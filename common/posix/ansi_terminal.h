@@ -12,11 +12,11 @@
 
 #include <string>
 
-#include "common/vt/screen_renderer.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
 #include "common/posix/terminfo.h"
 #include "common/terminal.h"
+#include "common/vt/screen_renderer.h"
 
 namespace common::posix {
 

@@ -63,8 +63,7 @@ struct Display {
 // time.
 class RecordedTerminal : public Terminal {
  public:
-  RecordedTerminal(AnsiTerminal& display, TextRecordTerminal& record)
-      : display_(display), record_(record) {}
+  RecordedTerminal(AnsiTerminal& display, TextRecordTerminal& record) : display_(display), record_(record) {}
   // The display first: it reads the rows changed since the last present.
   void present(Screen& screen) override {
     display_.present(screen);
@@ -98,8 +97,7 @@ struct SystemConsole::Parts {
     // writes fail as writes to a closed descriptor do. On a terminal, whose
     // output the raw mode leaves untranslated, its lines end with CR LF.
     if (!ansi || display.fd != STDOUT_FILENO)
-      record = std::make_unique<TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO,
-                                                    ::isatty(STDOUT_FILENO) == 1);
+      record = std::make_unique<TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
     if (ansi && record) {
       both = std::make_unique<RecordedTerminal>(*ansi, *record);
       // A pipe's reader may copy the record onto this terminal (tee): it
@@ -144,16 +142,14 @@ int SystemConsole::complete(int code) {
   p.session.restore();
   const int error = p.record->writeHeld();
   if (error == 0) return code;
-  if (const std::string reason = outputFailure(error); !reason.empty())
-    writeAll(STDERR_FILENO, reason + "\n");
+  if (const std::string reason = outputFailure(error); !reason.empty()) writeAll(STDERR_FILENO, reason + "\n");
   return code != 0 ? code : error;
 }
 
 int writeArgumentAnswer(std::string_view answer, int code) {
   const int error = writeAll(STDOUT_FILENO, answer);
   if (error == 0) return code;
-  if (const std::string reason = outputFailure(error); !reason.empty())
-    writeAll(STDERR_FILENO, reason + "\n");
+  if (const std::string reason = outputFailure(error); !reason.empty()) writeAll(STDERR_FILENO, reason + "\n");
   return error;
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/vt/screen_renderer.h"
 #include "common/posix/text_record.h"
 #include "common/terminal.h"
 #include "common/testing/vt_screen.h"
+#include "common/vt/screen_renderer.h"
 
 namespace common::testing {
 

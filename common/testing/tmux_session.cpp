@@ -12,9 +12,9 @@
 #include <sstream>
 #include <thread>
 
-#include "common/vt/ansi_colours.h"
 #include "common/testing/test_console.h"
 #include "common/text.h"
+#include "common/vt/ansi_colours.h"
 
 extern char** environ;
 

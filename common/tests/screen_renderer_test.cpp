@@ -93,7 +93,7 @@ struct TerminalKind {
   int columns, rows;
   bool backgroundColourErase;
 };
-constexpr TerminalKind terminalKinds[] = {{80, 25, true},   {80, 25, false}, {100, 31, true},
+constexpr TerminalKind terminalKinds[] = {{80, 25, true},   {80, 25, false},  {100, 31, true},
                                           {80, 31, true},   {100, 25, false}, {81, 25, true},
                                           {100, 31, false}, {81, 25, false},  {80, 31, false}};
 

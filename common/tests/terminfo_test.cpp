@@ -92,9 +92,9 @@ std::string entryWithStrings(int magic, bool cup) {
     bytes += static_cast<char>(v & 0xFF);
     bytes += static_cast<char>((v >> 8) & 0xFF);
   };
-  bytes[6] = 2;   // numbers
-  bytes[8] = 12;  // strings
-  bytes[10] = 10; // table
+  bytes[6] = 2;    // numbers
+  bytes[8] = 12;   // strings
+  bytes[10] = 10;  // table
   if (bytes.size() % 2 != 0) bytes += '\0';
   for (int i = 0; i < 2; ++i) {
     add16(80);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/text.h"
 #include "common/vt/ansi_colours.h"
 #include "common/vt/char_width.h"
-#include "common/text.h"
 
 namespace common::vt {
 namespace {

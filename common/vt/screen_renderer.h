@@ -12,9 +12,9 @@
 #include <array>
 #include <string>
 
-#include "common/vt/char_width.h"
 #include "common/screen.h"
 #include "common/terminal.h"
+#include "common/vt/char_width.h"
 
 namespace common::vt {
 

@@ -22,21 +22,21 @@ namespace {
 // stay the user's.
 TEST(TerminalBytes, LargestSimulationOnTheScreen) {
   for (const bool backgroundColourErase : {true, false}) {
-      common::ScriptedKeys keys(dialogKeys("250", "0.5", "65535", "B") + std::string(400, ' ') + "n");
-      common::testing::DrawnTerminal terminal(backgroundColourErase);
-      common::CapturePrinter printer;
-      common::Console console(keys, terminal, printer);
-      console.setFlushInterval(std::chrono::steady_clock::duration::max());
-      terminal.attach(console.screen());
-      Stichsim program(console);
-      program.seedRandom = [](common::Random& random) { random.seed(65535); };
-      ASSERT_EQ(program.run(), 0);
-      const std::string where = std::string(backgroundColourErase ? "bce: " : "no bce: ") +
-                                std::to_string(terminal.bytes()) + " bytes, record " +
-                                std::to_string(terminal.recordBytes());
-      EXPECT_EQ(terminal.firstMismatch(), "") << where;
-      EXPECT_GT(terminal.presentSizes().size(), 200u) << "a present for every page";
-      EXPECT_LE(terminal.bytes() * 10, terminal.recordBytes() * 8) << where;
+    common::ScriptedKeys keys(dialogKeys("250", "0.5", "65535", "B") + std::string(400, ' ') + "n");
+    common::testing::DrawnTerminal terminal(backgroundColourErase);
+    common::CapturePrinter printer;
+    common::Console console(keys, terminal, printer);
+    console.setFlushInterval(std::chrono::steady_clock::duration::max());
+    terminal.attach(console.screen());
+    Stichsim program(console);
+    program.seedRandom = [](common::Random& random) { random.seed(65535); };
+    ASSERT_EQ(program.run(), 0);
+    const std::string where = std::string(backgroundColourErase ? "bce: " : "no bce: ") +
+                              std::to_string(terminal.bytes()) + " bytes, record " +
+                              std::to_string(terminal.recordBytes());
+    EXPECT_EQ(terminal.firstMismatch(), "") << where;
+    EXPECT_GT(terminal.presentSizes().size(), 200u) << "a present for every page";
+    EXPECT_LE(terminal.bytes() * 10, terminal.recordBytes() * 8) << where;
   }
 }
 
