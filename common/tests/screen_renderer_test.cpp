@@ -244,6 +244,22 @@ TEST(ScreenRenderer, EveryRowThatScrollsOffReachesTheTerminalsHistory) {
   }
 }
 
+// A terminal without a history (the web page's) is not sent the rows that
+// scroll off between two renders; it still shows the model.
+TEST(ScreenRenderer, NoRowsForATerminalWithoutHistory) {
+  Drawing d;
+  d.renderer.setHistory(false);
+  // A new screen, the first render for it.
+  d.screen = Screen();
+  d.renderer.invalidate();
+  d.present();
+  for (int i = 0; i < 100; ++i) writeAll(d.screen, U"Zeile " + fromUtf8(std::to_string(i)) + U"\r\n");
+  EXPECT_FALSE(d.screen.keepsScrolledRows());
+  const std::size_t bytes = d.present().size();
+  EXPECT_EQ(d.terminal.differencesFrom(d.screen), "");
+  EXPECT_LT(bytes, 24u * 12u + 200u) << "the last screenful only";
+}
+
 TEST(ScreenRenderer, RedrawAfterInvalidateShowsEverything) {
   Drawing d;
   d.screen.setTextBackground(1);

@@ -237,9 +237,9 @@ void ScreenRenderer::sendScrolledRows(const Screen& screen, Attribute fill) {
   const int scrolled = screen.scrolledSincePresent();
   if (scrolled == 0) return;
   const std::vector<Row>& off = screen.scrolledOffRows();
-  if (off.size() != static_cast<std::size_t>(scrolled)) {
-    // Rows not kept (nothing was sent before): the terminal follows the
-    // scroll, the rows that left are lost.
+  if (!history_ || off.size() != static_cast<std::size_t>(scrolled)) {
+    // No history to send them to, or rows not kept (nothing was sent
+    // before): the terminal follows the scroll, the rows that left are lost.
     if (scrolled >= screenRows)
       for (auto& row : front_) row.fill(DrawnCell{});
     else
@@ -299,7 +299,7 @@ const std::string& ScreenRenderer::render(Screen& screen) {
   }
   screen.markPresented();
   // From now on every row that leaves the screen is sent before it goes.
-  screen.keepScrolledRows();
+  if (history_) screen.keepScrolledRows();
   return out_;
 }
 

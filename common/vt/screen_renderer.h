@@ -33,12 +33,16 @@ class ScreenRenderer {
   // the end of the line and a cleared screen is erased at once, where the
   // terminal's line and screen are exactly the screen's.
   void setTerminal(int columns, int rows, bool backgroundColourErase);
+  // Whether the terminal keeps rows that scroll off its top (a history);
+  // a terminal without one (the web page's) is not sent them.
+  void setHistory(bool kept) { history_ = kept; }
 
   // The bytes that bring the terminal to the model; the model is marked as
   // presented. The terminal's cursor ends at the model's cursor. Every row
   // that scrolled off the model since the last render is sent first, as it
-  // last stood, and scrolled off the terminal in order (from the second
-  // render on: the first asks the screen to keep them).
+  // last stood, and scrolled off the terminal in order, where it keeps a
+  // history (from the second render on: the first asks the screen to keep
+  // them).
   const std::string& render(Screen& screen);
 
   // The bytes that hand the terminal back: attributes reset, autowrap on,
@@ -113,6 +117,7 @@ class ScreenRenderer {
   bool cleared_ = false;  // false: the terminal must be cleared first
   bool eraseLines_ = false;
   bool eraseScreen_ = false;
+  bool history_ = true;
   bool attrKnown_ = false;
   Attribute attr_;
   int cursorX_ = 0;  // 0: unknown (also after column 80, whose wrap state differs between terminals)

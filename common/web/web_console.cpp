@@ -82,7 +82,12 @@ class PageTerminal : public Terminal {
  public:
   // Every cell is drawn with its whole attribute: xterm.js erases in the
   // background colour but keeps its own foreground in erased cells.
-  PageTerminal() { renderer_.setTerminal(screenColumns, screenRows, false); }
+  // The page's terminal keeps no history: rows that scroll off are not
+  // sent.
+  PageTerminal() {
+    renderer_.setTerminal(screenColumns, screenRows, false);
+    renderer_.setHistory(false);
+  }
   void present(Screen& screen) override {
     const std::string& bytes = renderer_.render(screen);
     if (!bytes.empty()) pageWrite(bytes.data(), static_cast<int>(bytes.size()));
