@@ -92,16 +92,16 @@ std::string entryWithStrings(int magic, bool cup) {
     bytes += static_cast<char>(v & 0xFF);
     bytes += static_cast<char>((v >> 8) & 0xFF);
   };
-  bytes[6] = 2;    // numbers
-  bytes[8] = 12;   // strings
-  bytes[10] = 10;  // table
+  bytes[6] = 2;   // numbers
+  bytes[8] = 12;  // strings
+  bytes[10] = 9;  // table
   if (bytes.size() % 2 != 0) bytes += '\0';
   for (int i = 0; i < 2; ++i) {
     add16(80);
     if (magic == 01036) add16(0);
   }
   for (int i = 0; i < 12; ++i) add16(i == 10 && cup ? 0 : 0xFFFF);
-  return bytes + std::string("\x1b[%p1%dH", 10);
+  return bytes + std::string("\x1b[%p1%dH", 9);  // with its NUL
 }
 
 // Cursor addressing from the entry's cup; the system's "dumb" has none; an
