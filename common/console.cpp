@@ -27,7 +27,7 @@ std::chrono::steady_clock::time_point flushClock() {
 }  // namespace
 
 Console::Console(KeySource& keys, Terminal& terminal, Printer& printer)
-    : keys_(keys), terminal_(terminal), printer_(printer), lastFlush_(flushClock()) {
+    : keys_(keys), terminal_(terminal), printer_(printer), clock_(flushClock), lastFlush_(clock_()) {
   output_.binding_ = TextChannel::Binding::console;
   output_.open_ = true;
 }
@@ -118,11 +118,19 @@ void Console::endProgram(int code) {
 }
 
 void Console::present() {
-  if (terminal_.outputDue() || flushClock() - lastFlush_ >= flushInterval_) flush();
+  // The rows kept for the terminal's history are sent before they pile up.
+  if (terminal_.outputDue() || screen_.scrolledOffRows().size() >= maxScrolledRowsBetweenSends ||
+      clock_() - lastFlush_ >= flushInterval_)
+    flush();
+}
+
+void Console::setClock(Clock clock) {
+  clock_ = clock;
+  lastFlush_ = clock_();
 }
 
 void Console::flush() {
-  lastFlush_ = flushClock();
+  lastFlush_ = clock_();
   terminal_.present(screen_);
 }
 
@@ -188,6 +196,9 @@ Key Console::nextKey() {
   // that a printer failure shows before the user answers anything.
   if (printJob_ && !printJob_->flush()) handleBreak();
   const Key key = keys_.next();
+  // What the key brings (a cleared page, a new one) is sent at the next
+  // wait, not half drawn because the key came late.
+  lastFlush_ = clock_();
   if (key.kind == Key::Kind::breakKey) handleBreak();
   if (key.kind == Key::Kind::endOfInput) handleInputEnd();
   return key;

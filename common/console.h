@@ -70,13 +70,19 @@ class Console {
   // (so that numbers counting up still show). A test may make the interval
   // endless, to send output only at those points. (The print job gathers
   // the report's text itself, see PrintJob.)
+  // The interval counts from the last send or the last key taken, whichever
+  // came later, so that a page drawn after a key goes out once, at the next
+  // key wait, however long the key took to come.
   static constexpr std::chrono::milliseconds defaultFlushInterval{50};
   void setFlushInterval(std::chrono::steady_clock::duration interval) { flushInterval_ = interval; }
+  // The clock of the interval (a test's own, to pace its keys).
+  using Clock = std::chrono::steady_clock::time_point (*)();
+  void setClock(Clock clock);
+  // Rows that scrolled off and wait to be sent to the terminal's history
+  // are sent at the latest once there are this many.
+  static constexpr std::size_t maxScrolledRowsBetweenSends = 250;
   // Sends the screen's changes gathered so far.
   void flush();
-  // Where the output lines up from now on, a hint for the terminal (see
-  // Terminal::setTabStops): what the screen shows stays the same.
-  void setTabStops(const TabStops& stops) { terminal_.setTabStops(stops); }
 
   // A line about the run itself (the input ended, why the program stopped),
   // never shown on the screen or put into its record. Notices reach the
@@ -176,6 +182,7 @@ class Console {
   std::string printBuffer_;
   Text numberText_;  // the text of the number being written, kept for its room
   std::chrono::steady_clock::duration flushInterval_ = defaultFlushInterval;
+  Clock clock_;
   std::chrono::steady_clock::time_point lastFlush_;
   std::string notices_;
   std::function<void(const std::string&)> noticeSink_;

@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "common/posix/file_sink.h"
+#include "common/posix/system_console.h"
 #include "common/posix/write_all.h"
-#include "common/system_console.h"
 #endif
 
 namespace common {
@@ -43,11 +43,6 @@ class StandardErrorSink : public ByteSink {
 #endif
   }
 };
-
-// Writes the answer to --help or --version to standard output. Returns
-// `code`, or, when the answer could not be written, the operating system's
-// error number (with a line on standard error unless the reader went away).
-int writeArgumentAnswer(std::string_view answer, int code);
 
 template <typename Program>
 int programMain(int argc, const char* const* argv, const CommandLineDefinition& definition) {
@@ -81,7 +76,7 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
   return code;
 #else
   // Standard output is closed and checked at every end.
-  if (parsed.exitCode) return posix::closeStandardOutput(writeArgumentAnswer(answer.text(), *parsed.exitCode));
+  if (parsed.exitCode) return posix::closeStandardOutput(posix::writeArgumentAnswer(answer.text(), *parsed.exitCode));
   const Arguments& arguments = parsed.arguments;
   if (arguments.commandLineMode()) {
     int code = 0;
@@ -93,7 +88,7 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
     }
     return posix::closeStandardOutput(code);
   }
-  SystemConsole system;
+  posix::SystemConsole system;
   Program program(system.console());
   if constexpr (requires { program.takeDialogOptions(arguments); }) program.takeDialogOptions(arguments);
   return system.complete(program.run());

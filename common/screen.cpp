@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "text.h"
 
@@ -41,23 +38,6 @@ void Screen::write(TextView text) {
     const char32_t* const stop = end - next > room ? next + room : end;
     const char32_t* const from = next;
     Cell* cell = rows_[y].data() + (cursorX_ - 1);
-#if defined(__SSE2__)
-    // Four printable ASCII characters at a time, nearly all output: each
-    // goes with the attribute, its padding zero, into a cell of 8 bytes.
-    static_assert(sizeof(Cell) == 8 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 4);
-    const __m128i attrWords = _mm_set1_epi32(attr.value);
-    while (stop - next >= 4) {
-      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-      // As signed numbers: anything from 2^31 up fails the first test.
-      const __m128i printable =
-          _mm_and_si128(_mm_cmpgt_epi32(four, _mm_set1_epi32(0x1F)), _mm_cmplt_epi32(four, _mm_set1_epi32(0x7F)));
-      if (_mm_movemask_epi8(printable) != 0xFFFF) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi32(four, attrWords));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2), _mm_unpackhi_epi32(four, attrWords));
-      next += 4;
-      cell += 4;
-    }
-#endif
     for (; next != stop; ++next, ++cell) {
       char32_t ch = *next;
       // Printable ASCII, nearly all output, takes the one comparison.
@@ -108,6 +88,7 @@ void Screen::lineFeed() {
 
 void Screen::scrollUp() {
   if (listener_) listener_->rowScrolledOff(rows_[0]);
+  if (keepScrolled_) scrolledOff_.push_back(rows_[0]);
   std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
   // The new row at the foot is blank.
   withText_ >>= 1;
@@ -122,11 +103,7 @@ void Screen::scrollUp() {
 
 void Screen::clearScreen() {
   if (listener_) listener_->screenClearing(rows_);
-  // One row filled, the others copied from it in runs that double: a few
-  // long copies rather than one for each row.
-  rows_[0].fill(Cell{U' ', attr_});
-  for (std::size_t done = 1; done < rows_.size(); done *= 2)
-    std::copy_n(rows_.begin(), std::min(done, rows_.size() - done), rows_.begin() + static_cast<std::ptrdiff_t>(done));
+  for (Row& row : rows_) row.fill(Cell{U' ', attr_});
   withText_.reset();
   unscanned_.reset();
   dirty_.set();

@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "common/text.h"
 
@@ -97,9 +98,17 @@ class Screen {
   bool rowDirty(int y) const { return dirty_[y - 1]; }
   bool allRowsDirty() const { return dirty_.all(); }
   int scrolledSincePresent() const { return scrolled_; }
+  // The rows that scrolled off the top since the last markPresented, oldest
+  // first, as they last stood: kept once a backend that sends them has
+  // asked for them (keepScrolledRows), so that a terminal gets every row
+  // into its history, however many scrolled between two presents.
+  const std::vector<Row>& scrolledOffRows() const { return scrolledOff_; }
+  void keepScrolledRows() { keepScrolled_ = true; }
+  bool keepsScrolledRows() const { return keepScrolled_; }
   void markPresented() {
     dirty_.reset();
     scrolled_ = 0;
+    scrolledOff_.clear();
   }
 
   void setListener(ScreenListener* listener) { listener_ = listener; }
@@ -119,6 +128,8 @@ class Screen {
   Attribute normalAttr_ = normalStartAttribute;
   std::bitset<screenRows> dirty_;
   int scrolled_ = 0;
+  bool keepScrolled_ = false;
+  std::vector<Row> scrolledOff_;
   ScreenListener* listener_ = nullptr;
 };
 

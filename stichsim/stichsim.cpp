@@ -1,7 +1,7 @@
 #include "stichsim/stichsim.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace stichsim {
 
@@ -11,18 +11,6 @@ using common::TextView;
 namespace {
 
 constexpr TextView separatorLine = U"Für die folgenden Simulationen werden nur noch die Anzahl der Erfolge angegeben:";
-
-// Where the list of counts lines up in lines of `width` columns: counts as
-// long as the expected one, each with its comma and blank, and a stop at
-// each count's tens digit (at a one-digit count's digit), the first digit
-// a new page of counts mostly changes.
-common::TabStops countTabStops(std::uint16_t n, common::Extended p, int width) {
-  int digits = 1;
-  for (long expected = std::lround(static_cast<double>(p) * n); expected >= 10; expected /= 10) ++digits;
-  common::TabStops stops;
-  for (int x = std::max(digits - 1, 1); x <= width; x += digits + 2) stops.set(x);
-  return stops;
-}
 
 }  // namespace
 
@@ -239,7 +227,6 @@ void Stichsim::runCountOnlySimulations() {
 }
 
 void Stichsim::runCountOnlySimulations(std::span<SampleRows* const> rows) {
-  if (report.outputDevice == common::OutputDevice::Screen) console_.setTabStops(countTabStops(n, p, report.lineWidth));
   seedPhase(1);
   drawThreshold = common::Random::chanceThreshold(p);
   runNumber = 3;

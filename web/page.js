@@ -41,17 +41,20 @@
   setTimeout(fit, 0);
 
   const encoder = new TextEncoder();
-  let input = [];
+  // The bytes typed or pasted and not yet taken: whole chunks as xterm.js
+  // sends them, the first one taken from `inputHead` on, so that a paste
+  // of any size goes in in linear time.
+  const input = [];
+  let inputHead = 0;
   let breakRequested = false;
   let running = true;
   let waiter = null;
   let waitTimer = null;
   term.onData((data) => {
     if (!running) return;
-    for (const byte of encoder.encode(data)) {
-      input.push(byte);
-      if (byte === 3) breakRequested = true;
-    }
+    const bytes = encoder.encode(data);
+    if (bytes.includes(3)) breakRequested = true;
+    if (bytes.length) input.push(bytes);
     if (waiter) {
       const wake = waiter;
       waiter = null;
@@ -108,9 +111,18 @@
   // The program's side of the page (see the console's web backend).
   const stats = {
     takeInput(capacity) {
-      const bytes = input.slice(0, capacity);
-      input = input.slice(bytes.length);
+      if (!input.length) return new Uint8Array(0);
+      const first = input[0];
+      const bytes = first.subarray(inputHead, Math.min(first.length, inputHead + capacity));
+      inputHead += bytes.length;
+      if (inputHead === first.length) {
+        input.shift();
+        inputHead = 0;
+      }
       return bytes;
+    },
+    hasInput() {
+      return input.length > 0;
     },
     waitInput(timeoutMs) {
       if (input.length) return Promise.resolve(1);

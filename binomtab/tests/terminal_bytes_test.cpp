@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "binomtab/binomtab.h"
 #include "binomtab/tests/harness.h"
@@ -40,6 +41,41 @@ TEST(TerminalBytes, PagedLargestTable) {
     ASSERT_GT(sizes.size(), 60u) << "a present for every page";
     EXPECT_LE(sizes[0], 2200u) << backgroundColourErase;
     EXPECT_LE(*std::max_element(sizes.begin() + 1, sizes.end()), 900u) << backgroundColourErase;
+  }
+}
+
+// The test's clock: it moves only when a key is taken.
+std::chrono::steady_clock::time_point pacedNow;
+std::chrono::steady_clock::time_point pacedClock() { return pacedNow; }
+
+// The bytes of each send of a paged run whose keys come `pause` after each
+// page was shown, with the console's own send interval.
+std::vector<std::size_t> pacedSends(std::chrono::milliseconds pause, bool backgroundColourErase) {
+  common::WatchedKeys keys(runKeys("65534", "0.5", 'B', 200));
+  keys.onKey = [pause] { pacedNow += pause; };
+  common::testing::DrawnTerminal terminal(backgroundColourErase);
+  common::CapturePrinter printer;
+  common::Console console(keys, terminal, printer);
+  console.setClock(pacedClock);
+  terminal.attach(console.screen());
+  Binomtab program(console);
+  EXPECT_EQ(program.run(), 0);
+  EXPECT_EQ(terminal.firstMismatch(), "") << pause.count() << " ms";
+  std::vector<std::size_t> sends;
+  for (const std::size_t size : terminal.presentSizes())
+    if (size > 0) sends.push_back(size);
+  return sends;
+}
+
+// A person's pace: a key 100 ms after each page sends every page once, with
+// the bytes of a quick run (a key 10 ms after each page, within the send
+// interval), and never the cleared screen before it.
+TEST(TerminalBytes, APageIsSentOnceHoweverTheKeysArePaced) {
+  for (const bool backgroundColourErase : {true, false}) {
+    const std::vector<std::size_t> quick = pacedSends(std::chrono::milliseconds(10), backgroundColourErase);
+    const std::vector<std::size_t> paced = pacedSends(std::chrono::milliseconds(100), backgroundColourErase);
+    ASSERT_GT(quick.size(), 60u) << "a send for every page";
+    EXPECT_EQ(paced, quick) << (backgroundColourErase ? "bce" : "no bce");
   }
 }
 

@@ -17,7 +17,7 @@
 #include "common/console.h"
 #include "common/doubles/capture_printer.h"
 #include "common/doubles/scripted_keys.h"
-#include "common/posix/screen_renderer.h"
+#include "common/vt/screen_renderer.h"
 
 extern char** environ;
 
@@ -34,7 +34,7 @@ class CountingTerminal : public Terminal {
     last = renderer.render(screen).size();
     total += last;
   }
-  posix::ScreenRenderer renderer;
+  vt::ScreenRenderer renderer;
   std::size_t last = 0;
   std::size_t total = 0;
 };
@@ -117,7 +117,7 @@ void fullRedrawOneColour(benchmark::State& state) {
   screen.setTextBackground(1);
   screen.clearScreen();
   for (int i = 0; i < 80 * 25 - 1; ++i) screen.write(U'a' + static_cast<char32_t>(i % 26));
-  posix::ScreenRenderer renderer;
+  vt::ScreenRenderer renderer;
   renderer.setTerminal(80, 25, state.range(0) != 0);
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -152,14 +152,10 @@ BENCHMARK(clearInNewColours)->ArgName("bce")->Arg(1)->Arg(0);
 
 // A new page of random counts over the last one, as stichsim lists its
 // samples: 13 rows of 15 three-digit counts with comma and blank, drawn
-// with background colour erase or without (first argument), on a terminal
-// that takes tab stops at each count's tens digit or not (second).
+// with background colour erase or without.
 void newPageOfCounts(benchmark::State& state) {
-  posix::ScreenRenderer renderer;
-  renderer.setTerminal(80, 25, state.range(0) != 0, state.range(1) != 0);
-  TabStops tensDigits;
-  for (int x = 2; x <= 75; x += 5) tensDigits.set(x);
-  renderer.setTabStops(tensDigits);
+  vt::ScreenRenderer renderer;
+  renderer.setTerminal(80, 25, state.range(0) != 0);
   Screen screen;
   screen.setTextColor(14);
   screen.setTextBackground(1);
@@ -192,7 +188,7 @@ void newPageOfCounts(benchmark::State& state) {
   state.counters["bytes_page"] = static_cast<double>(bytes) / static_cast<double>(pages);
   state.counters["bytes_count"] = static_cast<double>(bytes) / static_cast<double>(pages * counts);
 }
-BENCHMARK(newPageOfCounts)->ArgNames({"bce", "tabs"})->ArgsProduct({{1, 0}, {1, 0}});
+BENCHMARK(newPageOfCounts)->ArgName("bce")->Arg(1)->Arg(0);
 
 // Start the demo program on a pseudo-terminal of 80 x 25 and wait until its
 // first screen ("Bereit") has arrived; then a key ends it.

@@ -11,7 +11,7 @@
 #include "common/console.h"
 #include "common/doubles/capture_printer.h"
 #include "common/doubles/scripted_keys.h"
-#include "common/posix/screen_renderer.h"
+#include "common/vt/screen_renderer.h"
 
 namespace common::fuzz {
 
@@ -81,7 +81,7 @@ class CheckedTerminal : public Terminal {
   void present(Screen& screen) override { checkTerminalBytes(renderer_.render(screen)); }
 
  private:
-  posix::ScreenRenderer renderer_;
+  vt::ScreenRenderer renderer_;
 };
 
 // Runs a whole program on the key stream and checks every property: an

@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/posix/key_decoder.h"
+#include "common/vt/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace common;
   if (size == 0) return 0;
-  posix::KeyDecoder decoder(data[0] & 1 ? posix::KeyDecoder::LineEnds::stream : posix::KeyDecoder::LineEnds::terminal);
+  vt::KeyDecoder decoder(data[0] & 1 ? vt::KeyDecoder::LineEnds::stream : vt::KeyDecoder::LineEnds::terminal);
   const std::uint8_t cuts = data[0];
   for (std::size_t i = 1; i < size; ++i) {
     decoder.feed(data[i]);

@@ -3,21 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "common/posix/terminfo.h"
 #include "common/posix/write_all.h"
 
 namespace common::posix {
-
-namespace {
-
-TerminalCapabilities capabilitiesOfTerm() {
-  const char* term = std::getenv("TERM");
-  return term ? terminalCapabilities(term) : TerminalCapabilities{};
-}
-
-}  // namespace
 
 AnsiTerminal::AnsiTerminal(int fd, TerminalSession& session) : AnsiTerminal(fd, session, capabilitiesOfTerm()) {}
 
@@ -36,16 +25,28 @@ void AnsiTerminal::measure() {
     columns_ = rows_ = 0;
     tooSmall_ = false;
   }
-  renderer_.setTerminal(columns_, rows_, capabilities_.backgroundColourErase, capabilities_.tabStops);
+  renderer_.setTerminal(columns_, rows_, capabilities_.backgroundColourErase);
 }
 
 void AnsiTerminal::send(const std::string& bytes) {
+  // Written in pieces, so that a Ctrl-Z in the middle of a frame (the
+  // terminal handed back, then taken again) leaves the rest of the old
+  // frame unwritten: after the resume the whole screen is drawn anew.
   // A terminal that is gone ends the program at its next key read.
-  writeAll(fd_, bytes);
+  constexpr std::size_t piece = 4096;
+  const int stops = session_.stopCount();
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    if (session_.stopCount() != stops) {
+      renderer_.invalidate();
+      return;
+    }
+    writeAll(fd_, std::string_view(bytes).substr(at, piece));
+  }
 }
 
 void AnsiTerminal::attach(Screen& screen) {
   screen_ = &screen;
+  screen.keepScrolledRows();
   measure();
 }
 
@@ -74,39 +75,33 @@ void AnsiTerminal::present(Screen& screen) {
   }
   if (tooSmall_) {
     if (!noticeShown_) {
-      send(renderer_.tabStopsReset() + ScreenRenderer::sizeNotice(columns_, rows_));
-      renderer_.tabStopsWereReset();
+      send(vt::ScreenRenderer::sizeNotice(columns_, rows_));
       noticeShown_ = true;
       // Ctrl-Z or an ending program must not put its prompt into the notice.
       session_.setLeaveSequence("\x1b[0m\x1b[?7h\x1b[H\x1b[2J");
-      leave_.clear();
+      leaveRow_ = -1;
     }
     renderer_.invalidate();
     screen.markPresented();
     return;
   }
   const std::string& bytes = renderer_.render(screen);
-  // The way out resets the tab stops from before the bytes that may set
-  // them until after those that reset them.
-  if (renderer_.ownsTabStops()) updateLeaveSequence(screen);
   if (!bytes.empty()) send(bytes);
   updateLeaveSequence(screen);
 }
 
 void AnsiTerminal::updateLeaveSequence(const Screen& screen) {
-  std::string leave = renderer_.tabStopsReset() + ScreenRenderer::endSequence(screen);
-  if (leave == leave_) return;
-  leave_ = std::move(leave);
-  session_.setLeaveSequence(leave_);
+  const int row = screen.lastOwnRow();
+  if (row == leaveRow_) return;
+  leaveRow_ = row;
+  session_.setLeaveSequence(vt::ScreenRenderer::endSequence(screen));
 }
 
 void AnsiTerminal::finish(Screen& screen) {
   if (finished_) return;
   present(screen);
   if (!session_.outputSuspended() && session_.inForeground()) {
-    send(renderer_.tabStopsReset() +
-         (tooSmall_ ? ScreenRenderer::plainEnd(screen) : ScreenRenderer::endSequence(screen)));
-    renderer_.tabStopsWereReset();
+    send(tooSmall_ ? vt::ScreenRenderer::plainEnd(screen) : vt::ScreenRenderer::endSequence(screen));
   }
   finished_ = true;
   session_.setLeaveSequence({});

@@ -12,18 +12,17 @@
 
 #include <string>
 
-#include "common/posix/screen_renderer.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
 #include "common/posix/terminfo.h"
 #include "common/terminal.h"
+#include "common/vt/screen_renderer.h"
 
 namespace common::posix {
 
 class AnsiTerminal : public Terminal, public TerminalKeys::Display {
  public:
-  // Erases in the background colour and sets tab stops when the terminal
-  // named by TERM does.
+  // Erases in the background colour when the terminal named by TERM does.
   AnsiTerminal(int fd, TerminalSession& session);
   // A terminal with these capabilities.
   AnsiTerminal(int fd, TerminalSession& session, TerminalCapabilities capabilities);
@@ -36,31 +35,28 @@ class AnsiTerminal : public Terminal, public TerminalKeys::Display {
 
   void update() override;
   bool acceptingKeys() const override { return !tooSmall_; }
-  // The program's stops, used where the terminal takes them and is exactly
-  // 80 columns wide; its own stops (one every 8 columns) come back on every
-  // way out: the end, Ctrl-Z, a signal that ends the program, a window
-  // that becomes too small or wider.
-  void setTabStops(const TabStops& stops) override { renderer_.setTabStops(stops); }
 
  private:
   void measure();
   void send(const std::string& bytes);
   // What the session writes when the program stops or ends without its
-  // finish: the renderer's tab stops reset, then the end sequence.
+  // finish: the end sequence of the screen as sent, set anew only when the
+  // program's last row changes.
   void updateLeaveSequence(const Screen& screen);
 
   int fd_;
   TerminalSession& session_;
   Screen* screen_ = nullptr;
-  ScreenRenderer renderer_;
+  vt::ScreenRenderer renderer_;
   TerminalCapabilities capabilities_;
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   bool finished_ = false;
   int columns_ = 0;
   int rows_ = 0;
-  // The leave sequence last set (empty: the notice's, or none).
-  std::string leave_;
+  // The program's last row in the leave sequence last set (-1: the
+  // notice's, or none).
+  int leaveRow_ = -1;
 };
 
 }  // namespace common::posix

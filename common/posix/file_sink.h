@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "common/command_line.h"
+#include "common/byte_sink.h"
 
 namespace common::posix {
 

@@ -1,16 +1,18 @@
 // Keys from a file descriptor: a terminal in raw mode, or a byte stream
 // (a pipe or a file) when standard input is not a terminal. Waits without
-// busy looping, wakes for Ctrl-C and for the terminal's own signals, and
-// gives up a lone Esc after a short timeout.
+// busy looping and wakes for Ctrl-C and for the terminal's own signals; the
+// key reader gives up a lone Esc after its short timeout.
 #pragma once
 
+#include <string>
+
 #include "common/keys.h"
-#include "common/posix/key_decoder.h"
 #include "common/posix/terminal_session.h"
+#include "common/vt/key_reader.h"
 
 namespace common::posix {
 
-class TerminalKeys : public KeySource {
+class TerminalKeys : public KeySource, private vt::KeyReader::Input {
  public:
   // What the screen does while a key read waits: redraw after a resize or
   // a resume, and hold keys back while the terminal cannot show the screen.
@@ -21,11 +23,8 @@ class TerminalKeys : public KeySource {
     virtual bool acceptingKeys() const = 0;
   };
 
-  // How long an Esc waits for the rest of a sequence before it counts alone.
-  static constexpr int escapeTimeoutMs = 100;
-
-  TerminalKeys(int fd, KeyDecoder::LineEnds lineEnds, TerminalSession& session)
-      : fd_(fd), decoder_(lineEnds), session_(session), inLines_(lineEnds == KeyDecoder::LineEnds::stream) {}
+  TerminalKeys(int fd, vt::KeyDecoder::LineEnds lineEnds, TerminalSession& session)
+      : fd_(fd), session_(session), reader_(*this, lineEnds), inLines_(lineEnds == vt::KeyDecoder::LineEnds::stream) {}
   void setDisplay(Display* display) { display_ = display; }
 
   Key next() override;
@@ -39,12 +38,15 @@ class TerminalKeys : public KeySource {
   bool keyTypedAhead() override;
 
  private:
+  // Bytes from the descriptor; a signal (the session's wake pipe)
+  // interrupts the wait.
+  Outcome wait(int timeoutMs, std::string& bytes) override;
+
   int fd_;
-  KeyDecoder decoder_;
   TerminalSession& session_;
+  vt::KeyReader reader_;
   Display* display_ = nullptr;
   bool inLines_;
-  bool ended_ = false;
 };
 
 }  // namespace common::posix

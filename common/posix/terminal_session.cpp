@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +44,9 @@ struct State {
   volatile sig_atomic_t endInOrder = 0;
   unsigned endDeadline = 0;  // seconds
   volatile sig_atomic_t endSignal = 0;
-  // Room for the end sequence after a reset of up to 80 tab stops.
-  static constexpr std::size_t leaveCapacity = 512;
+  volatile sig_atomic_t stops = 0;  // Ctrl-Zs handled
+  // Room for the end sequence (attributes, margins, autowrap, a cursor move).
+  static constexpr std::size_t leaveCapacity = 64;
   char leave[2][leaveCapacity]{};
   volatile sig_atomic_t leaveLength[2] = {0, 0};
   volatile sig_atomic_t leaveIndex = 0;
@@ -90,6 +92,8 @@ void leaveTerminal(bool ending) {
   const bool foreground = foregroundProcess();
   if (state.outputTerminal && foreground) {
     const int index = state.leaveIndex;
+    // The buffer that index names was complete before the index was set.
+    std::atomic_signal_fence(std::memory_order_acquire);
     const auto length = static_cast<std::size_t>(state.leaveLength[index]);
     if (length > 0) {
       // CAN ends an escape sequence that a draw interrupted half way.
@@ -176,6 +180,7 @@ void onStop(int) {
   const sig_atomic_t continuesBefore = state.continues;
   leaveTerminal(false);
   state.suspended = 1;
+  state.stops = state.stops + 1;
   // Stop only once: a SIGCONT that came while the terminal was handed
   // back has resumed the program already.
   if (state.continues == continuesBefore) {
@@ -231,6 +236,23 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
   state.inputTerminal = ::isatty(inputFd) == 1 && ::tcgetattr(inputFd, &state.original) == 0;
   state.outputTerminal = ::isatty(outputFd) == 1;
 
+  // The raw modes are known before any handler that may enter them (a
+  // SIGCONT) is installed.
+  if (state.inputTerminal) {
+    // Raw input: keys one by one without echo, no CR/LF translation, no
+    // flow control. The terminal still turns Ctrl-C into SIGINT and Ctrl-Z
+    // into SIGTSTP (ISIG stays on); Ctrl-\ is switched off so that it
+    // cannot end the program without the handlers.
+    state.raw = state.original;
+    state.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    state.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    state.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    state.raw.c_cflag = (state.raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+    state.raw.c_cc[VMIN] = 1;
+    state.raw.c_cc[VTIME] = 0;
+    state.raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  }
+
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
     state.wakeRead = pipeFds[0];
@@ -268,21 +290,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
   static const bool registered = std::atexit(restoreAtExit) == 0;
   (void)registered;
 
-  if (state.inputTerminal) {
-    // Raw input: keys one by one without echo, no CR/LF translation, no
-    // flow control. The terminal still turns Ctrl-C into SIGINT and Ctrl-Z
-    // into SIGTSTP (ISIG stays on); Ctrl-\ is switched off so that it
-    // cannot end the program without the handlers.
-    state.raw = state.original;
-    state.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    state.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    state.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    state.raw.c_cflag = (state.raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-    state.raw.c_cc[VMIN] = 1;
-    state.raw.c_cc[VTIME] = 0;
-    state.raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-    enterRaw();
-  }
+  if (state.inputTerminal) enterRaw();
 }
 
 TerminalSession::~TerminalSession() {
@@ -352,11 +360,16 @@ bool TerminalSession::redrawPending() const { return state.resized != 0 || state
 
 bool TerminalSession::outputSuspended() const { return state.suspended != 0; }
 
+int TerminalSession::stopCount() const { return state.stops; }
+
 void TerminalSession::setLeaveSequence(std::string_view bytes) {
   const int next = 1 - state.leaveIndex;
   const std::size_t length = std::min(bytes.size(), State::leaveCapacity);
   if (length > 0) std::memcpy(state.leave[next], bytes.data(), length);
   state.leaveLength[next] = static_cast<sig_atomic_t>(length);
+  // A handler that sees the new index sees the whole sequence behind it:
+  // the compiler keeps the stores above before the one below.
+  std::atomic_signal_fence(std::memory_order_release);
   state.leaveIndex = next;
 }
 

@@ -64,6 +64,9 @@ class TerminalSession {
   // Stopped with Ctrl-Z and not yet back in the foreground: nothing may be
   // drawn.
   bool outputSuspended() const;
+  // How often the program was stopped with Ctrl-Z: a change while a frame
+  // is written means the terminal was handed back in between.
+  int stopCount() const;
 
   // The bytes that leave the terminal usable when the process stops or
   // ends without its normal finish (attributes reset, cursor below the

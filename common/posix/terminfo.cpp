@@ -1,6 +1,7 @@
 #include "common/posix/terminfo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,38 +15,44 @@ namespace {
 // The compiled format: six little-endian 16-bit numbers (magic, sizes of
 // the names, booleans, numbers, strings and string table), the names, one
 // byte per boolean, a byte to an even offset, the numbers (16-bit, or
-// 32-bit after the magic 01036), one 16-bit offset into the string table
-// per string (negative: absent), then the table of NUL-ended strings.
+// 32-bit after the magic 01036), then one 16-bit offset into the string
+// table per string (negative: absent); the table itself is not read.
 constexpr int legacyMagic = 0432;
 constexpr int extendedMagic = 01036;
 constexpr std::size_t headerSize = 12;
 // The booleans' fixed order: bw am xsb xhp xenl eo gn hc km hs in da db
 // mir msgr os eslok xt hz ul xon nxon mc5i chts nrrmc npc ndscr ccc bce.
 constexpr std::size_t bceIndex = 28;
-// The numbers': cols it ...
-constexpr std::size_t initialTabsIndex = 1;
-// The strings': cbt bel cr csr tbc (4) ... sgr hts (132) wind ht (134).
-constexpr std::size_t clearAllTabsIndex = 4;
-constexpr std::size_t setTabIndex = 132;
-constexpr std::size_t tabIndex = 134;
+// The strings': cbt bel cr csr tbc clear el ed hpa cmdch cup.
+constexpr std::size_t cursorAddressIndex = 10;
 
 int number16(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
-// The whole file, or as much of it as could be read; empty when it cannot
-// be opened.
+// The largest entry read: the compiled format's own limit is 32 KiB.
+constexpr off_t maximumEntrySize = 64 * 1024;
+
+// The file's bytes, or nothing when it cannot be opened or is not a
+// regular file of at most maximumEntrySize bytes: a device (a link to
+// /dev/zero) or a FIFO is never read, and opening a FIFO never waits.
 std::optional<std::string> readFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0)
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    else if (got == 0 || errno != EINTR)
-      break;
+  struct stat file {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_size <= maximumEntrySize) {
+    bytes.emplace();
+    char buffer[4096];
+    // Never more than the limit, should the file grow meanwhile.
+    while (bytes->size() <= static_cast<std::size_t>(maximumEntrySize)) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got > 0)
+        bytes->append(buffer, static_cast<std::size_t>(got));
+      else if (got == 0 || errno != EINTR)
+        break;
+    }
+    if (bytes->size() > static_cast<std::size_t>(maximumEntrySize)) bytes.reset();
   }
   ::close(fd);
   return bytes;
@@ -78,36 +85,23 @@ std::optional<TerminalCapabilities> capabilitiesOfEntry(std::string_view entry) 
   if (magic != legacyMagic && magic != extendedMagic) return std::nullopt;
   const auto namesSize = static_cast<std::size_t>(number16(entry, 2));
   const auto booleans = static_cast<std::size_t>(number16(entry, 4));
-  const auto numbers = static_cast<std::size_t>(number16(entry, 6));
-  const auto strings = static_cast<std::size_t>(number16(entry, 8));
-  const auto tableSize = static_cast<std::size_t>(number16(entry, 10));
   TerminalCapabilities capabilities;
   if (booleans > bceIndex) {
     const std::size_t at = headerSize + namesSize + bceIndex;
     if (at >= entry.size()) return std::nullopt;
     capabilities.backgroundColourErase = entry[at] == 1;
   }
-  // The tab stops' capabilities, where the entry is whole up to them.
-  const std::size_t numberSize = magic == extendedMagic ? 4 : 2;
-  std::size_t numbersAt = headerSize + namesSize + booleans;
-  numbersAt += numbersAt % 2;
-  const std::size_t offsetsAt = numbersAt + numbers * numberSize;
-  const std::size_t tableAt = offsetsAt + strings * 2;
-  if (numbers <= initialTabsIndex || strings <= tabIndex || tableAt + tableSize > entry.size()) return capabilities;
-  // A 32-bit number's upper half is zero for 8.
-  const std::size_t initialTabsAt = numbersAt + initialTabsIndex * numberSize;
-  const bool tabsEvery8 =
-      number16(entry, initialTabsAt) == 8 && (numberSize == 2 || number16(entry, initialTabsAt + 2) == 0);
-  const std::string_view table = entry.substr(tableAt, tableSize);
-  auto string = [&](std::size_t index) -> std::string_view {
-    const int offset = number16(entry, offsetsAt + index * 2);
-    if (offset >= 0x8000 || static_cast<std::size_t>(offset) >= table.size()) return {};
-    const std::string_view rest = table.substr(static_cast<std::size_t>(offset));
-    const std::size_t end = rest.find('\0');
-    return end == std::string_view::npos ? std::string_view{} : rest.substr(0, end);
-  };
-  capabilities.tabStops = tabsEvery8 && string(tabIndex) == "\t" && string(setTabIndex) == "\x1bH" &&
-                          string(clearAllTabsIndex) == "\x1b[3g";
+  const auto numbers = static_cast<std::size_t>(number16(entry, 6));
+  const auto strings = static_cast<std::size_t>(number16(entry, 8));
+  std::size_t offsetsAt = headerSize + namesSize + booleans;
+  offsetsAt += offsetsAt % 2;
+  offsetsAt += numbers * (magic == extendedMagic ? 4 : 2);
+  const std::size_t cupAt = offsetsAt + cursorAddressIndex * 2;
+  if (strings <= cursorAddressIndex) {
+    capabilities.cursorAddressing = false;
+  } else if (cupAt + 2 <= entry.size()) {
+    capabilities.cursorAddressing = number16(entry, cupAt) < 0x8000;
+  }
   return capabilities;
 }
 
@@ -141,7 +135,13 @@ TerminalCapabilities terminalCapabilities(std::string_view term) {
       if (const std::optional<TerminalCapabilities> capabilities = capabilitiesOfEntry(*entry)) return *capabilities;
   TerminalCapabilities family;
   family.backgroundColourErase = knownToEraseInBackgroundColour(term);
+  family.cursorAddressing = term != "dumb";
   return family;
+}
+
+TerminalCapabilities capabilitiesOfTerm() {
+  const char* term = std::getenv("TERM");
+  return term ? terminalCapabilities(term) : TerminalCapabilities{};
 }
 
 }  // namespace common::posix

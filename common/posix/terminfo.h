@@ -14,18 +14,19 @@ struct TerminalCapabilities {
   // It erases (clearing, erasing to the end of a line, rows scrolled in) in
   // the current background colour: the entry's `bce` flag.
   bool backgroundColourErase = false;
-  // HT moves to the next tab stop, ESC H (HTS) sets one, the terminal
-  // takes TBC (CSI 3 g clears all stops; the renderer sends CSI g, the
-  // same control clearing the stop at the cursor), and the stops start
-  // one every 8 columns: the entry's `ht`, `hts` and `tbc` are exactly
-  // these and its `it` is 8.
-  bool tabStops = false;
+  // It moves the cursor to a row and column (the entry's `cup`): without
+  // it (a dumb terminal) the screen cannot be drawn.
+  bool cursorAddressing = true;
 };
 
-// The capabilities of the terminal named by TERM, from its entry. When no
-// entry is found, the families whose entries have `bce` (xterm, rxvt, the
-// Linux console) erase in the background colour; nothing else is assumed.
+// The capabilities of the terminal named by TERM, from its entry (only a
+// regular file of a bounded size is read). When no entry is found, the
+// families whose entries have `bce` (xterm, rxvt, the Linux console) erase
+// in the background colour, "dumb" has no cursor addressing, and every
+// other terminal is taken to have it.
 TerminalCapabilities terminalCapabilities(std::string_view term);
+// The same for the variable TERM of the environment (unset: none known).
+TerminalCapabilities capabilitiesOfTerm();
 
 // The capabilities a compiled entry's bytes give; nothing for bytes that
 // are no entry.

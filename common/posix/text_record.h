@@ -49,7 +49,10 @@ class TextRecord : public ScreenListener {
 // more is written.
 class TextRecordTerminal : public Terminal {
  public:
-  explicit TextRecordTerminal(int fd) : fd_(fd) { record_.signalDueTo(&outputDue_); }
+  // With `crLineEnds` each line ends with CR LF (a terminal in raw mode).
+  explicit TextRecordTerminal(int fd, bool crLineEnds = false) : fd_(fd), crLineEnds_(crLineEnds) {
+    record_.signalDueTo(&outputDue_);
+  }
   ~TextRecordTerminal() override;
   // Follows the rows that leave this screen.
   void attach(Screen& screen);
@@ -69,8 +72,12 @@ class TextRecordTerminal : public Terminal {
 
  private:
   void flush();
+  // The bytes to write for the record's text.
+  const std::string& bytesOf(const std::string& text);
   Screen* screen_ = nullptr;
   int fd_;
+  bool crLineEnds_;
+  std::string crText_;
   bool failed_ = false;
   bool held_ = false;
   TextRecord record_;

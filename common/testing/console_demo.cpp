@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/system_console.h"
+#include "common/posix/system_console.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ class ConsoleDemo {
 
 int main(int argc, char** argv) {
   const std::string scenario = argc > 1 ? argv[1] : "ready";
-  common::SystemConsole system;
+  common::posix::SystemConsole system;
   ConsoleDemo demo(system.console());
   return system.complete(system.console().run([&] { demo.run(scenario); }));
 }

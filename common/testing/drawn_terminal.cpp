@@ -2,9 +2,8 @@
 
 namespace common::testing {
 
-DrawnTerminal::DrawnTerminal(bool backgroundColourErase, bool tabStops)
-    : shown(screenColumns, screenRows, backgroundColourErase) {
-  renderer_.setTerminal(screenColumns, screenRows, backgroundColourErase, tabStops);
+DrawnTerminal::DrawnTerminal(bool backgroundColourErase) : shown(screenColumns, screenRows, backgroundColourErase) {
+  renderer_.setTerminal(screenColumns, screenRows, backgroundColourErase);
 }
 
 void DrawnTerminal::present(Screen& screen) {
@@ -22,12 +21,6 @@ void DrawnTerminal::present(Screen& screen) {
 
 void DrawnTerminal::finish(Screen& screen) {
   present(screen);
-  // The terminal's own tab stops back, as on the way out.
-  const std::string reset = renderer_.tabStopsReset();
-  renderer_.tabStopsWereReset();
-  shown.feed(reset);
-  bytes_ += reset.size();
-  if (mismatch_.empty() && !shown.problems.empty()) mismatch_ = "at the end: " + shown.problems.front();
   record_.finish(screen);
 }
 

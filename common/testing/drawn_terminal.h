@@ -6,24 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "common/posix/screen_renderer.h"
 #include "common/posix/text_record.h"
 #include "common/terminal.h"
 #include "common/testing/vt_screen.h"
+#include "common/vt/screen_renderer.h"
 
 namespace common::testing {
 
 class DrawnTerminal : public Terminal {
  public:
-  // An 80 x 25 terminal, erasing in the background colour or not, and
-  // taking tab stops or not.
-  explicit DrawnTerminal(bool backgroundColourErase = true, bool tabStops = false);
+  // An 80 x 25 terminal, erasing in the background colour or not.
+  explicit DrawnTerminal(bool backgroundColourErase = true);
   // Keeps the record of this screen's rows.
-  void attach(Screen& screen) { screen.setListener(&record_); }
+  void attach(Screen& screen) {
+    screen.setListener(&record_);
+    screen.keepScrolledRows();
+  }
 
   void present(Screen& screen) override;
   void finish(Screen& screen) override;
-  void setTabStops(const TabStops& stops) override { renderer_.setTabStops(stops); }
 
   // The bytes of each present, in order.
   const std::vector<std::size_t>& presentSizes() const { return sizes_; }
@@ -37,7 +38,7 @@ class DrawnTerminal : public Terminal {
   VtScreen shown;
 
  private:
-  posix::ScreenRenderer renderer_;
+  vt::ScreenRenderer renderer_;
   posix::TextRecord record_;
   std::vector<std::size_t> sizes_;
   std::size_t bytes_ = 0;

@@ -140,6 +140,9 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       int seconds = 0;
       words >> seconds;
       options.timeout = std::chrono::seconds(seconds);
+    } else if (command == "tmux") {
+      // A line of tmux configuration: "tmux set -g history-limit 3000".
+      options.settings.push_back(rest);
     } else if (command == "size") {
       words >> options.columns >> options.rows;
     } else if (command == "start") {
@@ -183,6 +186,12 @@ void runTerminalCase(const TerminalCase& c, const std::string& program, const st
       ASSERT_FALSE(expected.empty()) << "missing fixture " << rest;
       tmux->waitUntil([&] { return tmux->screenText() == expected; });
       EXPECT_EQ(tmux->screenText(), expected);
+    } else if (command == "history") {
+      // The terminal's history and screen, as a fixture has them.
+      const std::string expected = readWholeFile(fs::path(fixtureFolder) / rest);
+      ASSERT_FALSE(expected.empty()) << "missing fixture " << rest;
+      tmux->waitUntil([&] { return tmux->historyText() == expected; });
+      EXPECT_EQ(tmux->historyText(), expected);
     } else if (command == "attr") {
       int y = 0;
       words >> y;

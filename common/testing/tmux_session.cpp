@@ -12,9 +12,9 @@
 #include <sstream>
 #include <thread>
 
-#include "common/posix/ansi_colours.h"
 #include "common/testing/test_console.h"
 #include "common/text.h"
+#include "common/vt/ansi_colours.h"
 
 extern char** environ;
 
@@ -122,8 +122,10 @@ TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
   socket_ = "stats-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   char pattern[] = "/tmp/tmux-session-XXXXXX";
   if (::mkdtemp(pattern)) dir_ = pattern;
-  std::ofstream(dir_ + "/tmux.conf") << "set -g status off\n"
-                                        "set -g history-limit 0\n";
+  std::ofstream conf(dir_ + "/tmux.conf");
+  conf << "set -g status off\n"
+          "set -g history-limit 0\n";
+  for (const std::string& line : options_.settings) conf << line << "\n";
 }
 
 TmuxSession::~TmuxSession() {
@@ -247,6 +249,23 @@ std::string TmuxSession::screenText() {
   return out;
 }
 
+std::string TmuxSession::historyText() {
+  const std::string raw = tmux({"capture-pane", "-p", "-S", "-3000", "-t", "main"});
+  std::string out;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    std::size_t end = raw.find('\n', start);
+    if (end == std::string::npos) end = raw.size();
+    std::string line = raw.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+    start = end + 1;
+  }
+  while (out.size() >= 2 && out.compare(out.size() - 2, 2, "\n\n") == 0) out.pop_back();
+  if (out == "\n") out.clear();
+  return out;
+}
+
 std::string TmuxSession::row(int y) {
   const Capture rows = capture();
   if (y < 1 || y > static_cast<int>(rows.size())) return {};
@@ -259,7 +278,7 @@ std::string TmuxSession::row(int y) {
 std::string TmuxSession::attributeRuns(int y) {
   const Capture rows = capture();
   if (y < 1 || y > static_cast<int>(rows.size())) return {};
-  auto attribute = [](const Cell& c) { return posix::pcAttributeOfAnsi(c.fg, c.bg, c.blink); };
+  auto attribute = [](const Cell& c) { return vt::pcAttributeOfAnsi(c.fg, c.bg, c.blink); };
   const auto& r = rows[static_cast<std::size_t>(y - 1)];
   std::string out;
   std::size_t x = 0;

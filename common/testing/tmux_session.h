@@ -38,6 +38,9 @@ class TmuxSession {
     std::vector<std::string> pathPrefix;
     // The bound of every wait that is not given one.
     std::chrono::milliseconds timeout{30000};
+    // Lines of tmux configuration after the defaults (no status line, no
+    // history), e.g. "set -g history-limit 3000".
+    std::vector<std::string> settings;
   };
 
   // One cell as the terminal shows it.
@@ -79,6 +82,9 @@ class TmuxSession {
   std::string screenText();
   // Row y (1-based), right-trimmed.
   std::string row(int y);
+  // The terminal's history (up to 3000 rows) and then its screen, in the
+  // form of screenText, the empty rows at the end left out.
+  std::string historyText();
   // Every cell with its colours.
   Capture capture();
   // Row y as runs of PC attributes, "1E*30 61*26 1E*24" as in

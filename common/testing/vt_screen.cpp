@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/posix/ansi_colours.h"
+#include "common/vt/ansi_colours.h"
 
 namespace common::testing {
 namespace {
@@ -37,10 +37,7 @@ VtScreen::VtScreen(int columns, int rows, bool backgroundColourErase)
       rows_(rows),
       backgroundColourErase_(backgroundColourErase),
       cells_(static_cast<std::size_t>(columns * rows)),
-      tabStops_(static_cast<std::size_t>(tabColumns)),
-      bottom_(rows) {
-  for (int x : defaultTabStops(tabColumns)) tabStops_[static_cast<std::size_t>(x - 1)] = true;
-}
+      bottom_(rows) {}
 
 void VtScreen::resize(int columns, int rows) {
   std::vector<Cell> cells(static_cast<std::size_t>(columns * rows));
@@ -57,30 +54,11 @@ void VtScreen::resize(int columns, int rows) {
   bottom_ = rows;
 }
 
-std::vector<int> VtScreen::defaultTabStops(int columns) {
-  std::vector<int> stops;
-  for (int x = 9; x <= columns; x += 8) stops.push_back(x);
-  return stops;
-}
-
-std::vector<int> VtScreen::tabStops() const {
-  std::vector<int> stops;
-  for (int x = 1; x <= columns_; ++x)
-    if (tabStops_[static_cast<std::size_t>(x - 1)]) stops.push_back(x);
-  return stops;
-}
-
-void VtScreen::tab() {
-  if (pendingWrap_) {
-    // Where the terminal would wrap, terminals differ: some move, some stay.
-    problems.push_back("HT after the last column in row " + std::to_string(y_));
-    return;
-  }
-  // To the next stop, or the last column when there is none.
-  do {
-    ++x_;
-  } while (x_ < columns_ && !tabStops_[static_cast<std::size_t>(x_ - 1)]);
-  if (x_ > columns_) x_ = columns_;
+std::u32string VtScreen::rowText(int y) const {
+  std::u32string text;
+  for (int x = 1; x <= columns_; ++x) text.push_back(cell(x, y).ch);
+  while (!text.empty() && text.back() == U' ') text.pop_back();
+  return text;
 }
 
 VtScreen::Cell VtScreen::erased() const {
@@ -89,7 +67,7 @@ VtScreen::Cell VtScreen::erased() const {
   return blank;
 }
 
-int VtScreen::pcAttribute(const Cell& c) { return posix::pcAttributeOfAnsi(c.fg, c.bg, c.blink); }
+int VtScreen::pcAttribute(const Cell& c) { return vt::pcAttributeOfAnsi(c.fg, c.bg, c.blink); }
 
 void VtScreen::feed(std::string_view bytes) {
   for (char byte : bytes) {
@@ -108,11 +86,7 @@ void VtScreen::feed(std::string_view bytes) {
       }
       sequence_.push_back(byte);
       if (sequence_.size() == 1) {
-        if (byte == 'H') {  // HTS: a tab stop at the cursor's column
-          tabStops_[static_cast<std::size_t>(x_ - 1)] = true;
-          inEscape_ = false;
-          sequence_.clear();
-        } else if (byte != '[') {
+        if (byte != '[') {
           problems.push_back("unknown escape " + sequence_);
           inEscape_ = false;
           sequence_.clear();
@@ -141,10 +115,6 @@ void VtScreen::feed(std::string_view bytes) {
     }
     if (b == '\n') {
       lineFeed();
-      continue;
-    }
-    if (b == '\t') {
-      tab();
       continue;
     }
     if (b == 0x18) continue;
@@ -180,6 +150,8 @@ void VtScreen::put(char32_t ch) {
 }
 
 void VtScreen::scrollRegionUp() {
+  // Kept where the whole screen scrolls, as terminals keep their history.
+  if (top_ == 1 && bottom_ == rows_) history_.push_back(rowText(1));
   for (int y = top_; y < bottom_; ++y)
     for (int x = 1; x <= columns_; ++x) cells_[(y - 1) * columns_ + (x - 1)] = cells_[y * columns_ + (x - 1)];
   // Erased in the current background, as xterm does, or in the default
@@ -272,14 +244,6 @@ void VtScreen::csi(std::string_view params, char final) {
         problems.push_back("unexpected erase");
       }
       break;
-    case 'g':  // TBC: the stop at the cursor's column, or all of them
-      if (n[0] <= 0)
-        tabStops_[static_cast<std::size_t>(x_ - 1)] = false;
-      else if (n[0] == 3)
-        tabStops_.assign(tabStops_.size(), false);
-      else
-        problems.push_back("unexpected tab clear");
-      break;
     case 'K':
       if (n[0] <= 0) {
         for (int x = x_; x <= columns_; ++x) cells_[(y_ - 1) * columns_ + (x - 1)] = erased();
@@ -301,7 +265,7 @@ std::string VtScreen::differencesFrom(const Screen& screen) const {
       const common::Cell& m = screen.cell(x, y);
       // A blank the terminal erased itself keeps only a background.
       const bool erasedBlank = c.ch == U' ' && m.ch == U' ' && c.fg < 0 && c.bg >= 0 && !c.blink;
-      const bool same = erasedBlank ? c.bg == posix::ansiColour[m.attr.background()] : pcAttribute(c) == m.attr.value;
+      const bool same = erasedBlank ? c.bg == vt::ansiColour[m.attr.background()] : pcAttribute(c) == m.attr.value;
       if (c.ch != m.ch || !same) {
         if (++reported <= 10) {
           char line[96];

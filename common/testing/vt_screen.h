@@ -1,9 +1,10 @@
 // A small model of a VT100/xterm-style terminal, strict about what it is
 // sent: it interprets the sequences the terminal backend uses (cursor
-// moves, SGR colours, scroll region, erase, autowrap mode, tab stops) and
-// records as a problem anything else, any C0/C1 control that is not one of
-// its own, and any character or HT sent where the terminal would wrap or
-// has no cell.
+// moves, SGR colours, scroll region, erase, autowrap mode) and records as a
+// problem anything else (tab stops and HT included: the terminal's stops
+// are the user's), any C0/C1 control that is not one of its own, and any
+// character sent where the terminal would wrap or has no cell. Rows that
+// scroll off its top are kept, as a terminal keeps them in its history.
 // Tests feed it the backend's bytes and compare it with the screen model.
 #pragma once
 
@@ -33,9 +34,7 @@ class VtScreen {
   void feed(std::string_view bytes);
   // The window resized: the cells of the top-left corner stay, new ones
   // are blank, the cursor is kept inside, the scroll region is the whole
-  // screen again. Tab stops stay where they are, also beyond the width
-  // (as xterm keeps them): a stop cleared in a narrower window is missing
-  // when it widens.
+  // screen again.
   void resize(int columns, int rows);
 
   const Cell& cell(int x, int y) const { return cells_[(y - 1) * columns_ + (x - 1)]; }
@@ -44,10 +43,11 @@ class VtScreen {
   bool autowrap() const { return autowrap_; }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
-  // The columns with a tab stop up to the width, in order; at first one
-  // every 8 columns (9, 17, ...).
-  std::vector<int> tabStops() const;
-  static std::vector<int> defaultTabStops(int columns);
+  // The text of row y, blanks at its end left out.
+  std::u32string rowText(int y) const;
+  // The rows that scrolled off the top of the screen, oldest first, as
+  // rowText gives them.
+  const std::vector<std::u32string>& history() const { return history_; }
 
   // Every difference between the top-left 80 x 25 cells and the model (and
   // of the cursor), as readable lines; empty when they match. A blank cell
@@ -63,7 +63,6 @@ class VtScreen {
  private:
   void put(char32_t ch);
   void lineFeed();
-  void tab();
   void csi(std::string_view params, char final);
   void sgr(std::string_view params);
   void scrollRegionUp();
@@ -72,8 +71,7 @@ class VtScreen {
   int columns_, rows_;
   bool backgroundColourErase_;
   std::vector<Cell> cells_;
-  static constexpr int tabColumns = 512;
-  std::vector<bool> tabStops_;  // [x - 1]: a stop at column x, for any width up to tabColumns
+  std::vector<std::u32string> history_;
   int x_ = 1, y_ = 1;
   bool pendingWrap_ = false;
   bool autowrap_ = true;

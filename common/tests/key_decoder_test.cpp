@@ -1,10 +1,15 @@
-#include "common/posix/key_decoder.h"
+#include "common/vt/key_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-namespace common::posix {
+#include "common/vt/key_reader.h"
+
+namespace common::vt {
 namespace {
 
 // Keys as readable text: "a", "#13" for controls, "@72" for a scan code,
@@ -230,5 +235,83 @@ TEST(KeyDecoder, StreamLineEnds) {
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes, stream), c.keys) << c.bytes;
 }
 
+// The key reader over a scripted input: each wait takes the next step
+// (bytes, the time passing, the end, an interruption) and notes the time
+// it was given.
+class ScriptedInput : public KeyReader::Input {
+ public:
+  struct Step {
+    Outcome outcome;
+    const char* bytes = "";
+  };
+  explicit ScriptedInput(std::vector<Step> steps) : steps_(std::move(steps)) {}
+  Outcome wait(int timeoutMs, std::string& bytes) override {
+    waits.push_back(timeoutMs);
+    if (next_ >= steps_.size()) return Outcome::ended;
+    const Step& step = steps_[next_++];
+    bytes += step.bytes;
+    return step.outcome;
+  }
+  std::vector<int> waits;
+
+ private:
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+};
+
+// The keys the reader gives until the end of input ("|" where a wait was
+// interrupted), and the time each wait was given.
+std::pair<std::string, std::vector<int>> readAll(std::vector<ScriptedInput::Step> steps) {
+  ScriptedInput input(std::move(steps));
+  KeyReader reader(input, KeyDecoder::LineEnds::terminal);
+  std::string keys;
+  for (int i = 0; i < 20; ++i) {
+    const std::optional<Key> key = reader.next();
+    if (!keys.empty()) keys += ' ';
+    if (!key) {
+      keys += '|';
+      continue;
+    }
+    if (key->kind == Key::Kind::endOfInput) {
+      keys += "END";
+      break;
+    }
+    if (key->kind == Key::Kind::extended)
+      keys += '@' + std::to_string(key->scanCode);
+    else
+      keys += key->ch < 0x20 ? '#' + std::to_string(key->ch) : std::string(1, static_cast<char>(key->ch));
+  }
+  return {keys, input.waits};
+}
+
+// A wait has no limit unless bytes are held back for the rest of a
+// sequence; then it is the Esc timeout, after which the Esc counts alone.
+TEST(KeyReader, OwnsTheEscTimeout) {
+  using O = KeyReader::Input::Outcome;
+  constexpr int esc = KeyReader::escapeTimeoutMs;
+  struct ReaderCase {
+    const char* what;
+    std::vector<ScriptedInput::Step> steps;
+    std::string keys;
+    std::vector<int> waits;
+  };
+  const ReaderCase cases[] = {
+      {"keys", {{O::bytes, "ab"}}, "a b END", {-1, -1}},
+      {"a lone Esc", {{O::bytes, "\x1b"}, {O::timedOut}, {O::bytes, "x"}}, "#27 x END", {-1, esc, -1, -1}},
+      {"a sequence in two reads", {{O::bytes, "\x1b["}, {O::bytes, "A"}}, "@72 END", {-1, esc, -1}},
+      {"the end decides what was held", {{O::bytes, "q\x1b"}, {O::ended}}, "q #27 END", {-1, esc}},
+      {"an interruption returns, the Esc still waits",
+       {{O::bytes, "\x1b"}, {O::interrupted}, {O::bytes, "[B"}},
+       "| @80 END",
+       {-1, esc, esc, -1}},
+      {"a timeout without anything held changes nothing", {{O::timedOut}, {O::bytes, "z"}}, "z END", {-1, -1, -1}},
+  };
+  for (const ReaderCase& c : cases) {
+    const auto [keys, waits] = readAll(c.steps);
+    EXPECT_EQ(keys, c.keys) << c.what;
+    EXPECT_EQ(waits, c.waits) << c.what;
+  }
+}
+
 }  // namespace
-}  // namespace common::posix
+}  // namespace common::vt

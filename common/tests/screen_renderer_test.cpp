@@ -1,4 +1,4 @@
-#include "common/posix/screen_renderer.h"
+#include "common/vt/screen_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "common/testing/vt_screen.h"
 #include "common/text.h"
 
-namespace common::posix {
+namespace common::vt {
 namespace {
 
 using testing::VtScreen;
@@ -18,12 +18,12 @@ void writeAll(Screen& s, std::u32string_view text) {
 }
 
 // A screen model, the renderer, and a strict terminal fed with its bytes;
-// the renderer knows the terminal's size, whether it erases in the
-// background colour and whether it takes tab stops.
+// the renderer knows the terminal's size and whether it erases in the
+// background colour.
 struct Drawing {
-  explicit Drawing(int columns = 80, int rows = 25, bool backgroundColourErase = true, bool tabStops = false)
+  explicit Drawing(int columns = 80, int rows = 25, bool backgroundColourErase = true)
       : terminal(columns, rows, backgroundColourErase) {
-    renderer.setTerminal(columns, rows, backgroundColourErase, tabStops);
+    renderer.setTerminal(columns, rows, backgroundColourErase);
     present();
   }
   std::string present() {
@@ -31,22 +31,6 @@ struct Drawing {
     terminal.feed(bytes);
     sent += bytes;
     return bytes;
-  }
-  // Stops the terminal holds in its columns before the renderer sets its
-  // own (a user's, or those of a program that was killed), those beyond
-  // kept: set behind the renderer's back, the cursor put back where the
-  // renderer left it.
-  void setForeignTabStops(const std::vector<int>& columns) {
-    std::string bytes;
-    for (int x = 1; x <= terminal.columns(); ++x) bytes += "\x1b[1;" + std::to_string(x) + "H\x1b[g";
-    for (int x : columns) bytes += "\x1b[1;" + std::to_string(x) + "H\x1bH";
-    bytes += "\x1b[" + std::to_string(screen.whereY()) + ";" + std::to_string(screen.whereX()) + "H";
-    terminal.feed(bytes);
-  }
-  // Whether anything sent moved to, set or cleared a tab stop.
-  bool sentTabs() const {
-    return sent.find('\t') != std::string::npos || sent.find("\x1bH") != std::string::npos ||
-           sent.find("\x1b[g") != std::string::npos || sent.find("\x1b[3g") != std::string::npos;
   }
   // The terminal shows the model, and was sent nothing it would wrap or
   // that is not the backend's own.
@@ -104,49 +88,24 @@ TEST(ScreenRenderer, EveryAttributeReachesTheTerminal) {
 }
 
 // Terminals of the screen's size and larger, with and without background
-// colour erase, and some that take tab stops.
+// colour erase.
 struct TerminalKind {
   int columns, rows;
   bool backgroundColourErase;
-  bool tabStops = false;
 };
-constexpr TerminalKind terminalKinds[] = {{80, 25, true},       {80, 25, false},       {100, 31, true},
-                                          {80, 31, true},       {100, 25, false},      {81, 25, true},
-                                          {80, 25, true, true}, {80, 25, false, true}, {100, 25, true, true}};
-
-// Random stops: each column one with a chance of 1 in `oneIn`.
-TabStops randomTabStops(std::mt19937& random, unsigned oneIn) {
-  TabStops stops;
-  for (int x = 1; x <= 80; ++x)
-    if (random() % oneIn == 0) stops.set(x);
-  return stops;
-}
-
-std::vector<int> randomColumns(std::mt19937& random) {
-  std::vector<int> columns;
-  for (int x = 1; x <= 80; ++x)
-    if (random() % 5 == 0) columns.push_back(x);
-  return columns;
-}
+constexpr TerminalKind terminalKinds[] = {{80, 25, true},   {80, 25, false},  {100, 31, true},
+                                          {80, 31, true},   {100, 25, false}, {81, 25, true},
+                                          {100, 31, false}, {81, 25, false},  {80, 31, false}};
 
 TEST(ScreenRenderer, RandomEditsKeepTerminalAndModelEqual) {
   std::mt19937 random(20240611);
   const std::u32string letters = U"abcXYZ 0123456789äöüß€-";
   for (int run = 0; run < 45; ++run) {
     const TerminalKind kind = terminalKinds[run % std::size(terminalKinds)];
-    Drawing d(kind.columns, kind.rows, kind.backgroundColourErase, kind.tabStops);
-    if (kind.tabStops) {
-      d.setForeignTabStops(randomColumns(random));
-      d.renderer.setTabStops(randomTabStops(random, 4));
-    }
+    Drawing d(kind.columns, kind.rows, kind.backgroundColourErase);
     for (int step = 0; step < 200; ++step) {
-      // Now and then new stops, or a terminal that put its own back (a
-      // resize) with its contents unknown.
-      if (kind.tabStops && random() % 25 == 0) d.renderer.setTabStops(randomTabStops(random, 1 + random() % 8));
-      if (kind.tabStops && random() % 40 == 0) {
-        d.setForeignTabStops(randomColumns(random));
-        d.renderer.invalidate();
-      }
+      // Now and then a terminal whose contents are unknown (a resize).
+      if (random() % 40 == 0) d.renderer.invalidate();
       switch (random() % 9) {
         case 0:
           d.screen.gotoXY(int(random() % 80) + 1, int(random() % 25) + 1);
@@ -179,8 +138,6 @@ TEST(ScreenRenderer, RandomEditsKeepTerminalAndModelEqual) {
       if (::testing::Test::HasFailure()) return;
     }
     d.expectShown("end of run");
-    // Tab stops only where every one the cursor can reach is known.
-    EXPECT_EQ(d.sentTabs(), kind.tabStops && kind.columns == 80) << "run " << run;
   }
 }
 
@@ -222,6 +179,85 @@ TEST(ScreenRenderer, ManyRowsScrolledAtOnce) {
   d.expectShown("30 rows at once");
   for (int i = 0; i < 80 * 3 + 5; ++i) d.screen.write(U'0' + char32_t(i % 10));
   d.expectShown("3 rows at once");
+}
+
+// Every row that leaves the top of the model reaches the terminal's
+// history as it last stood, in order, however many scrolled between two
+// presents: lines written and scrolled off unseen, a row changed after it
+// was shown and before it left, lines of two colours, a present after every
+// few lines and after hundreds, and a resize (the terminal's contents
+// unknown) in between.
+TEST(ScreenRenderer, EveryRowThatScrollsOffReachesTheTerminalsHistory) {
+  struct Case {
+    const char* name;
+    std::vector<int> linesBetweenPresents;
+  };
+  const Case cases[] = {
+      {"one at a time", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 30}},
+      {"a screenful and one either side", {24, 25, 26, 24, 25, 26}},
+      {"hundreds at once", {3, 600, 7, 250}},
+      {"uneven", {5, 40, 1, 77, 2, 49, 13}},
+  };
+  for (const bool backgroundColourErase : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string where = std::string(c.name) + (backgroundColourErase ? ", bce" : ", no bce");
+      Drawing d(80, 25, backgroundColourErase);
+      d.screen.keepScrolledRows();
+      std::vector<std::u32string> lines;  // every line written, in order
+      int written = 0;
+      for (std::size_t step = 0; step < c.linesBetweenPresents.size(); ++step) {
+        for (int i = 0; i < c.linesBetweenPresents[step]; ++i) {
+          ++written;
+          d.screen.setTextColor(written % 3 == 0 ? 14 : 7);
+          std::u32string line = U"P(X <= " + fromUtf8(std::to_string(written)) + U") = " +
+                                fromUtf8(std::to_string(written * 37 % 100)) + U"%";
+          // Every seventh line as long as a row: the cursor wraps with it.
+          if (written % 7 == 0) line.resize(80, U'=');
+          writeAll(d.screen, line);
+          if (line.size() < 80) writeAll(d.screen, U"\r\n");
+          lines.push_back(line);
+        }
+        // The row at the top was shown and is changed before it leaves.
+        if (step == 1 && d.screen.whereY() == screenRows) {
+          d.screen.gotoXY(1, 1);
+          writeAll(d.screen, U"geändert");
+          lines[lines.size() - 24].replace(0, 8, U"geändert");
+          d.screen.gotoXY(1, 25);
+        }
+        if (step == 2) {
+          // A resize: drawn anew, the history kept.
+          d.renderer.invalidate();
+        }
+        d.expectShown(where.c_str());
+        if (::testing::Test::HasFailure()) return;
+      }
+      // Lines 1 to written - 24 have left the screen (the cursor sits on the
+      // blank row 25 below the last line).
+      const std::vector<std::u32string> expected(lines.begin(), lines.end() - 24);
+      std::vector<std::u32string> history = d.terminal.history();
+      // Those scrolled by the first present's clearing (none) and the blank
+      // rows of a redraw are no lines of the program's.
+      ASSERT_EQ(history.size(), expected.size()) << where;
+      for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(toUtf8(history[i]), toUtf8(expected[i])) << where << ", line " << i + 1;
+    }
+  }
+}
+
+// A terminal without a history (the web page's) is not sent the rows that
+// scroll off between two renders; it still shows the model.
+TEST(ScreenRenderer, NoRowsForATerminalWithoutHistory) {
+  Drawing d;
+  d.renderer.setHistory(false);
+  // A new screen, the first render for it.
+  d.screen = Screen();
+  d.renderer.invalidate();
+  d.present();
+  for (int i = 0; i < 100; ++i) writeAll(d.screen, U"Zeile " + fromUtf8(std::to_string(i)) + U"\r\n");
+  EXPECT_FALSE(d.screen.keepsScrolledRows());
+  const std::size_t bytes = d.present().size();
+  EXPECT_EQ(d.terminal.differencesFrom(d.screen), "");
+  EXPECT_LT(bytes, 24u * 12u + 200u) << "the last screenful only";
 }
 
 TEST(ScreenRenderer, RedrawAfterInvalidateShowsEverything) {
@@ -323,73 +359,6 @@ TEST(ScreenRenderer, BlanksAtTheEndOfARowAreErased) {
   d.expectShown("the row cut after its label");
 }
 
-// A page of counts as a program lists them, 15 to a row of 75 columns, and
-// the next page, whose counts differ in their last two digits: where the
-// terminal takes tab stops and is exactly 80 columns wide, HT jumps over
-// the unchanged ", 1" of each count. The stops of the screen's columns are
-// the program's, whatever the terminal had; its own come back with the
-// reset, and those beyond column 80 were never touched.
-TEST(ScreenRenderer, TabStopsWhereTheTerminalTakesThemAndOnlyThere) {
-  struct Case {
-    TerminalKind kind;
-    bool hint;
-    bool used;
-  };
-  const Case cases[] = {
-      {{80, 25, true, true}, true, true},   {{80, 25, false, true}, true, true}, {{80, 25, true, false}, true, false},
-      {{100, 25, true, true}, true, false}, {{81, 25, true, true}, true, false}, {{80, 25, true, true}, false, false},
-  };
-  TabStops tensDigits;
-  for (int x = 2; x <= 75; x += 5) tensDigits.set(x);
-  auto writePage = [](Screen& screen, int seed) {
-    screen.gotoXY(1, 6);
-    for (int i = 0; i < 15 * 13; ++i) {
-      const int count = 100 + (i * 37 + seed * 11) % 50;
-      for (char c : std::to_string(count) + ", ") screen.write(static_cast<char32_t>(c));
-      if (i % 15 == 14) {
-        screen.write(U'\r');
-        screen.write(U'\n');
-      }
-    }
-  };
-  for (const Case& c : cases) {
-    const std::string where = std::to_string(c.kind.columns) + (c.kind.backgroundColourErase ? " bce" : "") +
-                              (c.kind.tabStops ? " tabs" : "") + (c.hint ? " hint" : "");
-    Drawing d(c.kind.columns, c.kind.rows, c.kind.backgroundColourErase, c.kind.tabStops);
-    d.setForeignTabStops({5, 9, 10, 40, 77});
-    if (c.hint) d.renderer.setTabStops(tensDigits);
-    d.screen.setTextColor(14);
-    d.screen.setTextBackground(1);
-    d.screen.clearScreen();
-    writePage(d.screen, 1);
-    d.expectShown(where.c_str());
-    writePage(d.screen, 2);
-    const std::size_t page = d.present().size();
-    EXPECT_EQ(d.terminal.differencesFrom(d.screen), "") << where;
-    EXPECT_TRUE(d.terminal.problems.empty()) << where;
-    EXPECT_EQ(d.sentTabs(), c.used) << where;
-    // Two changed digits a count and a byte to the next: about three bytes
-    // a count with tab stops, about five without.
-    if (c.used) {
-      EXPECT_LE(page, 15u * 13u * 33u / 10u) << where;
-      std::vector<int> expected;
-      for (int x = 2; x <= 75; x += 5) expected.push_back(x);
-      EXPECT_EQ(d.terminal.tabStops(), expected) << where;
-    } else {
-      EXPECT_GE(page, 15u * 13u * 45u / 10u) << where;
-    }
-    d.terminal.feed(d.renderer.tabStopsReset());
-    d.renderer.tabStopsWereReset();
-    EXPECT_TRUE(d.terminal.problems.empty()) << where;
-    if (c.used) {
-      // Widened afterwards: one stop every 8 columns all the way.
-      d.terminal.resize(200, 25);
-      EXPECT_EQ(d.terminal.tabStops(), VtScreen::defaultTabStops(200)) << where;
-    }
-    EXPECT_EQ(d.renderer.tabStopsReset(), "") << where << ": nothing more to reset";
-  }
-}
-
 // Every cell drawn again after the terminal lost its contents, on a screen
 // full of text in one colour: at most 2,200 bytes.
 TEST(ScreenRenderer, FullRedrawAtMost2200Bytes) {
@@ -484,4 +453,4 @@ TEST(ScreenRenderer, SizeNoticeFitsTheSmallTerminal) {
 }
 
 }  // namespace
-}  // namespace common::posix
+}  // namespace common::vt

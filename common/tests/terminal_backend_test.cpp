@@ -19,6 +19,7 @@
 
 #include "common/errors.h"
 #include "common/posix/ansi_terminal.h"
+#include "common/posix/system_console.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
 #include "common/posix/terminfo.h"
@@ -199,122 +200,91 @@ TEST(AnsiTerminal, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   EXPECT_EQ(end.cursorY(), 2);
 }
 
-// A list of counts with the stops that suit it (a count's tens digit), as a
-// program lists its results.
-TabStops countStops() {
-  TabStops stops;
-  for (int x = 2; x <= 75; x += 5) stops.set(x);
-  return stops;
-}
-std::vector<int> countStopColumns() {
-  std::vector<int> columns;
-  for (int x = 2; x <= 75; x += 5) columns.push_back(x);
-  return columns;
-}
-void writeCounts(Screen& screen, int seed) {
-  screen.gotoXY(1, 1);
-  for (int i = 0; i < 15 * 10; ++i)
-    for (char c : std::to_string(100 + (i * 37 + seed * 11) % 50) + ", ") screen.write(static_cast<char32_t>(c));
-}
-
-constexpr TerminalCapabilities tabTerminal{.backgroundColourErase = true, .tabStops = true};
-
-// The program's stops only while the terminal is exactly 80 columns wide;
-// its own come back when the window gets wider or too small and at the
-// end, and stay beyond column 80.
-TEST(AnsiTerminal, TabStopsOnlyAtEightyColumnsAndTheTerminalsOwnAfter) {
+// Ctrl-Z while a frame is being written (the reader is slow): the terminal
+// is handed back, and after the resume the rest of the old frame is not
+// written onto it; the screen is drawn anew, whole.
+TEST(AnsiTerminal, CtrlZInTheMiddleOfAFrameDropsTheRestOfIt) {
   Pty pty;
-  TerminalSession session(pty.slave, pty.slave);
-  AnsiTerminal terminal(pty.slave, session, tabTerminal);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_GT(::fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
   Screen screen;
-  VtScreen shown;
-  terminal.attach(screen);
-  terminal.setTabStops(countStops());
-  writeCounts(screen, 1);
-  terminal.present(screen);
-  shown.feed(pty.drain());
-  writeCounts(screen, 2);
-  terminal.present(screen);
-  const std::string page = pty.drain();
-  shown.feed(page);
-  EXPECT_NE(page.find('\t'), std::string::npos) << "the new counts drawn with HT";
-  EXPECT_EQ(shown.differencesFrom(screen), "");
-  EXPECT_EQ(shown.tabStops(), countStopColumns());
-
-  struct Step {
-    int columns, rows;
-    std::vector<int> stops;
-  };
-  const Step steps[] = {
-      {100, 30, VtScreen::defaultTabStops(100)},
-      {80, 25, countStopColumns()},
-      {60, 20, VtScreen::defaultTabStops(60)},
-      {80, 25, countStopColumns()},
-  };
-  for (const Step& step : steps) {
-    pty.resize(step.columns, step.rows);
-    shown.resize(step.columns, step.rows);
-    ::raise(SIGWINCH);
-    terminal.update();
-    shown.feed(pty.drain());
-    EXPECT_EQ(shown.tabStops(), step.stops) << step.columns;
-    if (step.columns >= 80) {
-      EXPECT_EQ(shown.differencesFrom(screen), "") << step.columns;
-    }
+  for (int i = 0; i < 80 * 25 - 1; ++i) {
+    screen.setAttribute(Attribute{static_cast<std::uint8_t>(i % 128)});
+    screen.write(U'a' + static_cast<char32_t>(i % 26));
   }
-  terminal.finish(screen);
-  shown.feed(pty.drain());
-  EXPECT_TRUE(shown.problems.empty()) << shown.problems.front();
-  EXPECT_EQ(shown.tabStops(), VtScreen::defaultTabStops(80));
-  shown.resize(200, 25);
-  EXPECT_EQ(shown.tabStops(), VtScreen::defaultTabStops(200)) << "the stops beyond column 80 never touched";
-}
-
-// Ctrl-Z and a signal that ends the program hand the terminal back with
-// its own stops; a resumed program sets its own again.
-TEST(AnsiTerminal, TabStopsComeBackAtCtrlZAndAtASignalThatEndsTheProgram) {
-  Pty pty;
-  Screen screen;
-  writeCounts(screen, 1);
+  // A frame as the terminal's first: it cannot say its size (a pipe), so
+  // every cell is drawn.
+  Screen copy = screen;
+  vt::ScreenRenderer reference;
+  reference.setTerminal(0, 0, true);
+  const std::string frame = reference.render(copy);
+  ASSERT_GT(frame.size(), 3u * 4096u);
   const pid_t child = ::fork();
   if (child == 0) {
-    ::setsid();  // an orphaned process group: Ctrl-Z does not stop it
+    ::setsid();  // an orphaned process group: the stop itself is dropped, hand-back and resume happen
+    ::close(fds[0]);
     TerminalSession session(pty.slave, pty.slave);
-    AnsiTerminal terminal(pty.slave, session, tabTerminal);
+    AnsiTerminal terminal(fds[1], session, TerminalCapabilities{.backgroundColourErase = true});
     terminal.attach(screen);
-    terminal.setTabStops(countStops());
-    terminal.present(screen);
-    ::raise(SIGTSTP);
-    writeCounts(screen, 2);
-    terminal.present(screen);  // resumed: drawn again
-    ::raise(SIGTERM);
-    std::_Exit(0);  // not reached
+    terminal.present(screen);  // waits for the reader; Ctrl-Z comes meanwhile
+    terminal.present(screen);  // resumed
+    std::_Exit(0);
   }
+  ::close(fds[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(child, SIGTSTP);
+  std::string out;
+  char buffer[8192];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;)
+    if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status));
-  const std::string out = pty.drain();
-  // Each leave begins with CAN; the first one ends with the cursor below
-  // the program's rows, before the drawing after the resume.
-  const std::size_t stop = out.find('\x18');
-  const std::size_t end = out.find('\x18', stop + 1);
-  ASSERT_NE(end, std::string::npos);
-  const std::size_t leaveEnd = out.find("\r\n", out.find("\x1b[?7h", stop));
-  ASSERT_LT(leaveEnd, end);
-  VtScreen shown;
-  shown.feed(out.substr(0, stop));
-  EXPECT_EQ(shown.tabStops(), countStopColumns()) << "set when drawing began";
-  shown.feed(out.substr(stop, leaveEnd + 2 - stop));
-  EXPECT_EQ(shown.tabStops(), VtScreen::defaultTabStops(80)) << "Ctrl-Z";
-  Screen second;
-  writeCounts(second, 1);
-  writeCounts(second, 2);
-  shown.feed(out.substr(leaveEnd + 2, end - leaveEnd - 2));
-  EXPECT_EQ(shown.tabStops(), countStopColumns()) << "resumed";
-  EXPECT_EQ(shown.differencesFrom(second), "");
-  shown.feed(out.substr(end));
-  EXPECT_EQ(shown.tabStops(), VtScreen::defaultTabStops(80)) << "SIGTERM";
-  EXPECT_TRUE(shown.problems.empty()) << shown.problems.front();
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::size_t redraw = out.find(frame.substr(0, 16), 1);
+  ASSERT_NE(redraw, std::string::npos) << "drawn anew after the resume";
+  EXPECT_LT(redraw, frame.size()) << "the rest of the old frame was written";
+  EXPECT_EQ(out.substr(0, redraw), frame.substr(0, redraw));
+  EXPECT_EQ(out.substr(redraw), frame);
+}
+
+// The system console on a pseudo-terminal named by TERM: a run that writes
+// two lines around a key wait. What the terminal receives, or "" when the
+// run did not end with 0.
+std::string consoleRunOnTerminal(const char* term) {
+  Pty pty;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(pty.slave, fd);
+    ::setenv("TERM", term, 1);
+    SystemConsole system;
+    Console& console = system.console();
+    const int code = console.run([&] {
+      console.writeLine(U"Erste Zeile");
+      console.readKey();
+      console.writeLine(U"Zweite Zeile");
+    });
+    std::_Exit(system.complete(code));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string out = pty.drain();
+  EXPECT_EQ(::write(pty.master, "x", 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  out += pty.drain();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "";
+}
+
+// A terminal without cursor addressing gets the plain-text record, lines
+// ended with CR LF, and no escape sequence; one with it gets the drawing.
+TEST(SystemConsole, ADumbTerminalGetsThePlainTextRecord) {
+  const std::string dumb = consoleRunOnTerminal("dumb");
+  EXPECT_EQ(dumb, "Erste Zeile\r\nZweite Zeile\r\n");
+  const std::string drawn = consoleRunOnTerminal("xterm");
+  EXPECT_NE(drawn.find("\x1b["), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("Zweite Zeile"), std::string::npos) << drawn;
 }
 
 // Keys from a pipe, as when standard input is not a terminal.
@@ -341,7 +311,7 @@ TEST(TerminalKeys, StreamKeysThenEndOfInputForEver) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
   EXPECT_FALSE(session.inputIsTerminal());
-  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::stream, session);
+  TerminalKeys keys(pipe.fds[0], vt::KeyDecoder::LineEnds::stream, session);
   pipe.send("20\r\n\xC3\xA4\x1b[A\x1b");
   pipe.end();
   const Key expected[] = {Key::character(U'2'), Key::character(U'0'),    Key::character(13),
@@ -361,7 +331,7 @@ TEST(TerminalKeys, StreamKeysThenEndOfInputForEver) {
 TEST(TerminalKeys, TypedAheadOnlyWhileAReadWouldNotWait) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
-  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  TerminalKeys keys(pipe.fds[0], vt::KeyDecoder::LineEnds::terminal, session);
   EXPECT_FALSE(keys.keyTypedAhead()) << "nothing in the input";
   pipe.send("ab");
   EXPECT_TRUE(keys.keyTypedAhead()) << "bytes in the input";
@@ -378,7 +348,7 @@ TEST(TerminalKeys, TypedAheadOnlyWhileAReadWouldNotWait) {
 TEST(TerminalKeys, LoneEscCountsAfterTheTimeoutWhileTheInputStaysOpen) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
-  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  TerminalKeys keys(pipe.fds[0], vt::KeyDecoder::LineEnds::terminal, session);
   pipe.send("\x1b");
   const Key k = keys.next();  // returns without any further byte
   EXPECT_EQ(k.kind, Key::Kind::character);
@@ -388,7 +358,7 @@ TEST(TerminalKeys, LoneEscCountsAfterTheTimeoutWhileTheInputStaysOpen) {
 TEST(TerminalKeys, CtrlCWakesAWaitingReadAndIsRecordedOtherwise) {
   PipeKeys pipe;
   TerminalSession session(pipe.fds[0], pipe.devNull);
-  TerminalKeys keys(pipe.fds[0], KeyDecoder::LineEnds::terminal, session);
+  TerminalKeys keys(pipe.fds[0], vt::KeyDecoder::LineEnds::terminal, session);
   EXPECT_FALSE(keys.breakPending());
   ::raise(SIGINT);  // while not reading: recorded, the process goes on
   EXPECT_TRUE(keys.breakPending());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,50 +33,6 @@ std::string entry(int magic, std::string_view names, int booleans, bool bce) {
   return bytes;
 }
 
-// A whole entry with 29 booleans (bce set), 3 numbers (cols 80, it, lines
-// 24) and strings up to ht: tbc, hts and ht given, every other string
-// absent, cr the only other one present.
-struct TabCapabilities {
-  int it = 8;
-  std::string tbc = "\x1b[3g", hts = "\x1bH", ht = "\t";
-};
-std::string entryWithTabs(int magic, const TabCapabilities& t) {
-  std::string bytes = entry(magic, "tabs|with numbers and strings", 29, true);
-  auto add16 = [&bytes](int v) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>((v >> 8) & 0xFF);
-  };
-  auto addNumber = [&](int v) {
-    add16(v & 0xFFFF);
-    if (magic == 01036) add16(v < 0 ? 0xFFFF : 0);
-  };
-  const std::size_t namesSize = std::string_view("tabs|with numbers and strings").size() + 1;
-  std::string table;
-  std::vector<int> offsets(135, -1);
-  auto addString = [&](std::size_t index, const std::string& value) {
-    if (value.empty()) return;
-    offsets[index] = static_cast<int>(table.size());
-    table += value;
-    table += '\0';
-  };
-  addString(2, "\r");
-  addString(4, t.tbc);
-  addString(132, t.hts);
-  addString(134, t.ht);
-  // The header's sizes of numbers, strings and table.
-  bytes[6] = 3;
-  bytes[8] = static_cast<char>(offsets.size() & 0xFF);
-  bytes[9] = static_cast<char>(offsets.size() >> 8);
-  bytes[10] = static_cast<char>(table.size() & 0xFF);
-  bytes[11] = static_cast<char>(table.size() >> 8);
-  if ((namesSize + 29) % 2 != 0) bytes += '\0';
-  addNumber(80);
-  addNumber(t.it);
-  addNumber(24);
-  for (int offset : offsets) add16(offset & 0xFFFF);
-  return bytes + table;
-}
-
 TEST(Terminfo, ReadsTheBackgroundColourEraseFlag) {
   auto bce = [](const std::string& bytes) -> std::optional<bool> {
     const std::optional<TerminalCapabilities> c = capabilitiesOfEntry(bytes);
@@ -89,39 +46,6 @@ TEST(Terminfo, ReadsTheBackgroundColourEraseFlag) {
   EXPECT_EQ(bce(entry(0x1234, "t5|no entry", 29, true)), std::nullopt);
   EXPECT_EQ(bce(entry(0432, "t6|cut", 29, true).substr(0, 20)), std::nullopt);
   EXPECT_EQ(bce("short"), std::nullopt);
-}
-
-// Tab stops only where ht, hts and tbc are exactly the sequences sent and
-// the stops start every 8 columns; an entry cut short in its numbers or
-// strings has none, but keeps its flag.
-TEST(Terminfo, ReadsTheTabStopCapabilities) {
-  struct Case {
-    const char* what;
-    TabCapabilities capabilities;
-    bool tabStops;
-  };
-  const Case cases[] = {
-      {"all four", {}, true},
-      {"stops every 4 columns", {.it = 4}, false},
-      {"no initial stops given", {.it = -1}, false},
-      {"HT as CSI I", {.ht = "\x1b[I"}, false},
-      {"no HTS", {.hts = ""}, false},
-      {"no TBC", {.tbc = ""}, false},
-      {"another HTS", {.hts = "\x1b[0W"}, false},
-  };
-  for (const int magic : {0432, 01036}) {
-    for (const Case& c : cases) {
-      const std::optional<TerminalCapabilities> read = capabilitiesOfEntry(entryWithTabs(magic, c.capabilities));
-      ASSERT_TRUE(read.has_value()) << c.what;
-      EXPECT_EQ(read->tabStops, c.tabStops) << c.what << ", magic " << magic;
-      EXPECT_TRUE(read->backgroundColourErase) << c.what;
-    }
-    const std::string whole = entryWithTabs(magic, {});
-    const std::optional<TerminalCapabilities> cut = capabilitiesOfEntry(whole.substr(0, whole.size() - 1));
-    ASSERT_TRUE(cut.has_value());
-    EXPECT_FALSE(cut->tabStops) << "the string table cut short";
-    EXPECT_TRUE(cut->backgroundColourErase);
-  }
 }
 
 // Entries are found by TERM in the directories, under the first letter or
@@ -155,14 +79,77 @@ TEST(Terminfo, FindsTheEntryNamedByTerm) {
   EXPECT_FALSE(erases("unknown-terminal"));
   EXPECT_FALSE(erases(""));
   EXPECT_FALSE(erases("../q/qterm-bce"));
-  EXPECT_FALSE(terminalCapabilities("xterm-without-an-entry").tabStops) << "tab stops only from an entry";
-
-  // The system's entries: the terminals that take HT, HTS and TBC, and
-  // the ANSI entry, whose HT is another sequence.
-  for (const char* term : {"xterm", "xterm-256color", "linux", "screen", "tmux", "vt100"})
-    EXPECT_TRUE(terminalCapabilities(term).tabStops) << term;
-  for (const char* term : {"ansi", "dumb"}) EXPECT_FALSE(terminalCapabilities(term).tabStops) << term;
   for (const char* name : {"/q/qterm-bce", "/71/qterm-hex", "/q/qterm-plain", "/x/xterm-lacking", "/q", "/71", "/x"})
+    ::remove((base + name).c_str());
+  ::rmdir(dir);
+}
+
+// An entry with strings: cup (string 10) present or absent, after the
+// given numbers.
+std::string entryWithStrings(int magic, bool cup) {
+  std::string bytes = entry(magic, "s|strings", 29, false);
+  auto add16 = [&bytes](int v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  };
+  bytes[6] = 2;   // numbers
+  bytes[8] = 12;  // strings
+  bytes[10] = 9;  // table
+  if (bytes.size() % 2 != 0) bytes += '\0';
+  for (int i = 0; i < 2; ++i) {
+    add16(80);
+    if (magic == 01036) add16(0);
+  }
+  for (int i = 0; i < 12; ++i) add16(i == 10 && cup ? 0 : 0xFFFF);
+  return bytes + std::string("\x1b[%p1%dH", 9);  // with its NUL
+}
+
+// Cursor addressing from the entry's cup; the system's "dumb" has none; an
+// entry cut before its strings keeps the assumption.
+TEST(Terminfo, ReadsWhetherTheCursorCanBeAddressed) {
+  for (const int magic : {0432, 01036}) {
+    EXPECT_TRUE(capabilitiesOfEntry(entryWithStrings(magic, true))->cursorAddressing) << magic;
+    EXPECT_FALSE(capabilitiesOfEntry(entryWithStrings(magic, false))->cursorAddressing) << magic;
+    const std::string whole = entryWithStrings(magic, true);
+    EXPECT_TRUE(capabilitiesOfEntry(whole.substr(0, 60))->cursorAddressing) << magic << ", cut short";
+  }
+  EXPECT_FALSE(terminalCapabilities("dumb").cursorAddressing);
+  for (const char* term : {"xterm", "linux", "vt100", "screen", "tmux", "unknown-terminal"})
+    EXPECT_TRUE(terminalCapabilities(term).cursorAddressing) << term;
+}
+
+// Only a regular file of a bounded size is read as an entry: a link to
+// /dev/zero, a FIFO without a writer and a huge file give the capabilities
+// of an unknown terminal, at once (a child process that must end within
+// seconds, so that a read for ever or a hang fails the test).
+TEST(Terminfo, ReadsOnlyRegularFilesOfABoundedSize) {
+  char dir[] = "/tmp/terminfo-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string base = dir;
+  ::mkdir((base + "/x").c_str(), 0755);
+  ASSERT_EQ(::symlink("/dev/zero", (base + "/x/xterm-zero").c_str()), 0);
+  ASSERT_EQ(::mkfifo((base + "/x/xterm-fifo").c_str(), 0644), 0);
+  {
+    std::ofstream huge(base + "/x/xterm-huge", std::ios::binary);
+    huge << entry(0432, "xterm-huge", 29, false) << std::string(200 * 1024, 'x');
+  }
+  std::ofstream(base + "/x/xterm-plain", std::ios::binary) << entry(0432, "xterm-plain", 29, false);
+  for (const char* term : {"xterm-zero", "xterm-fifo", "xterm-huge", "xterm-plain"}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(5);
+      ::setenv("TERMINFO", dir, 1);
+      const TerminalCapabilities c = terminalCapabilities(term);
+      // Not read: the family's guess (xterm erases); read: the entry's flag.
+      const bool entryRead = !c.backgroundColourErase;
+      std::_Exit(entryRead ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << term << ": did not end (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), std::string_view(term) == "xterm-plain" ? 1 : 0) << term;
+  }
+  for (const char* name : {"/x/xterm-zero", "/x/xterm-fifo", "/x/xterm-huge", "/x/xterm-plain", "/x"})
     ::remove((base + name).c_str());
   ::rmdir(dir);
 }

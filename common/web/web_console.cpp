@@ -3,11 +3,12 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/posix/key_decoder.h"
-#include "common/posix/screen_renderer.h"
+#include "common/vt/key_reader.h"
+#include "common/vt/screen_renderer.h"
 
 namespace common {
 namespace {
@@ -24,6 +25,9 @@ EM_JS(int, pageTakeInput, (char* buffer, int capacity), {
 // the program's stack waits meanwhile and resumes right after the key.
 EM_ASYNC_JS(int, pageWaitInput, (int timeoutMs), {
   return await Module.stats.waitInput(timeoutMs);
+});
+EM_JS(int, pageHasInput, (), {
+  return Module.stats.hasInput() ? 1 : 0;
 });
 EM_JS(int, pageHasBreak, (), {
   return Module.stats.takeBreak() ? 1 : 0;
@@ -42,30 +46,34 @@ EM_JS(void, pageEnded, (int code), {
 using Clock = std::chrono::steady_clock;
 
 // Keys from the page. While nothing is there the program waits and the
-// page runs; an Esc without a sequence after it counts alone after a short
-// time, as on a terminal.
-class PageKeys : public KeySource {
+// page runs; the key reader gives up a lone Esc after its short timeout,
+// as on a terminal.
+class PageKeys : public KeySource, private vt::KeyReader::Input {
  public:
   Key next() override {
-    for (;;) {
-      if (decoder_.hasKey()) return decoder_.take();
-      char buffer[256];
-      const int count = pageTakeInput(buffer, sizeof buffer);
-      if (count > 0) {
-        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
-      } else if (decoder_.waiting()) {
-        if (pageWaitInput(escapeTimeoutMs) == 0) decoder_.timeout();
-      } else {
-        pageWaitInput(-1);
-      }
-    }
+    for (;;)
+      if (const std::optional<Key> key = reader_.next()) return *key;
   }
   // Ctrl-C typed while the program computes or writes.
   bool breakPending() override { return pageHasBreak() != 0; }
+  // A paste goes in as fast as the program takes it: the screens between
+  // its keys go out no more often than while the program computes.
+  bool keyTypedAhead() override { return reader_.hasKey() || pageHasInput() != 0; }
 
  private:
-  static constexpr int escapeTimeoutMs = 100;
-  posix::KeyDecoder decoder_{posix::KeyDecoder::LineEnds::terminal};
+  Outcome wait(int timeoutMs, std::string& bytes) override {
+    for (;;) {
+      char buffer[4096];
+      const int count = pageTakeInput(buffer, sizeof buffer);
+      if (count > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(count));
+        return Outcome::bytes;
+      }
+      if (pageWaitInput(timeoutMs) == 0) return Outcome::timedOut;
+    }
+  }
+
+  vt::KeyReader reader_{*this, vt::KeyDecoder::LineEnds::terminal};
 };
 
 // The renderer's bytes to xterm.js. A long run of output gives the page
@@ -74,7 +82,12 @@ class PageTerminal : public Terminal {
  public:
   // Every cell is drawn with its whole attribute: xterm.js erases in the
   // background colour but keeps its own foreground in erased cells.
-  PageTerminal() { renderer_.setTerminal(screenColumns, screenRows, false); }
+  // The page's terminal keeps no history: rows that scroll off are not
+  // sent.
+  PageTerminal() {
+    renderer_.setTerminal(screenColumns, screenRows, false);
+    renderer_.setHistory(false);
+  }
   void present(Screen& screen) override {
     const std::string& bytes = renderer_.render(screen);
     if (!bytes.empty()) pageWrite(bytes.data(), static_cast<int>(bytes.size()));
@@ -87,12 +100,12 @@ class PageTerminal : public Terminal {
   // last row the program used.
   void finish(Screen& screen) override {
     std::string bytes = renderer_.render(screen);
-    bytes += posix::ScreenRenderer::endSequence(screen);
+    bytes += vt::ScreenRenderer::endSequence(screen);
     pageWrite(bytes.data(), static_cast<int>(bytes.size()));
   }
 
  private:
-  posix::ScreenRenderer renderer_;
+  vt::ScreenRenderer renderer_;
   Clock::time_point lastTurn_ = Clock::now();
 };
 

@@ -16,31 +16,27 @@ namespace {
 
 // Every cell as the model has it after every present. The counts are
 // random, so a new page changes two or three of the five cells of nearly
-// every count: without tab stops a cell costs about a byte whether it is
-// drawn or skipped, which puts the floor near 0.75 of the record's bytes
-// (at most 0.8 here); where the terminal takes tab stops, an HT jumps over
-// each count's unchanged ", 1" to the next tens digit (at most 0.7). The
-// terminal has its own stops back at the end.
+// every count: a cell costs about a byte whether it is drawn or skipped,
+// which puts the floor near 0.75 of the record's bytes (at most 0.8 here).
+// The strict terminal takes no tab stop and no HT: the terminal's stops
+// stay the user's.
 TEST(TerminalBytes, LargestSimulationOnTheScreen) {
-  for (const bool tabStops : {true, false}) {
-    for (const bool backgroundColourErase : {true, false}) {
-      common::ScriptedKeys keys(dialogKeys("250", "0.5", "65535", "B") + std::string(400, ' ') + "n");
-      common::testing::DrawnTerminal terminal(backgroundColourErase, tabStops);
-      common::CapturePrinter printer;
-      common::Console console(keys, terminal, printer);
-      console.setFlushInterval(std::chrono::steady_clock::duration::max());
-      terminal.attach(console.screen());
-      Stichsim program(console);
-      program.seedRandom = [](common::Random& random) { random.seed(65535); };
-      ASSERT_EQ(program.run(), 0);
-      const std::string where = std::string(tabStops ? "tab stops" : "no tab stops") +
-                                (backgroundColourErase ? ", bce: " : ", no bce: ") + std::to_string(terminal.bytes()) +
-                                " bytes, record " + std::to_string(terminal.recordBytes());
-      EXPECT_EQ(terminal.firstMismatch(), "") << where;
-      EXPECT_GT(terminal.presentSizes().size(), 200u) << "a present for every page";
-      EXPECT_LE(terminal.bytes() * 10, terminal.recordBytes() * (tabStops ? 7 : 8)) << where;
-      EXPECT_EQ(terminal.shown.tabStops(), common::testing::VtScreen::defaultTabStops(80)) << where;
-    }
+  for (const bool backgroundColourErase : {true, false}) {
+    common::ScriptedKeys keys(dialogKeys("250", "0.5", "65535", "B") + std::string(400, ' ') + "n");
+    common::testing::DrawnTerminal terminal(backgroundColourErase);
+    common::CapturePrinter printer;
+    common::Console console(keys, terminal, printer);
+    console.setFlushInterval(std::chrono::steady_clock::duration::max());
+    terminal.attach(console.screen());
+    Stichsim program(console);
+    program.seedRandom = [](common::Random& random) { random.seed(65535); };
+    ASSERT_EQ(program.run(), 0);
+    const std::string where = std::string(backgroundColourErase ? "bce: " : "no bce: ") +
+                              std::to_string(terminal.bytes()) + " bytes, record " +
+                              std::to_string(terminal.recordBytes());
+    EXPECT_EQ(terminal.firstMismatch(), "") << where;
+    EXPECT_GT(terminal.presentSizes().size(), 200u) << "a present for every page";
+    EXPECT_LE(terminal.bytes() * 10, terminal.recordBytes() * 8) << where;
   }
 }
 

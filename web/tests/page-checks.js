@@ -4,7 +4,8 @@
 //   dialog was opened, and "Als Textdatei speichern" downloads the same text;
 // - "Neu starten" at the end starts the program again;
 // - ?seed=S gives the same samples at every load;
-// - a window smaller than 80 x 25 cells scales the terminal down whole.
+// - a window smaller than 80 x 25 cells scales the terminal down whole;
+// - a paste larger than the program takes at once goes in whole and in order.
 //   node page-checks.js SITE_FOLDER FIXTURE
 'use strict';
 const fs = require('fs');
@@ -97,6 +98,22 @@ async function main() {
     });
     check(box.screenRight <= box.viewport + 1 && box.screenWidth > 0, `terminal cut in a small window: ${JSON.stringify(box)}`);
     check((await small.screenText()).includes('Irrtumswahrscheinlichkeit eingeben:'), 'no prompt in a small window');
+
+    // A paste larger than the program takes at once: every answer of the
+    // worked example in it, the first one followed by 20,000 blanks (the
+    // line keeps its first 126 characters), each piece of the page's queue
+    // taken in order.
+    const pasted = new ProgramPage(await browser.newPage());
+    await pasted.open('file://' + path.resolve(site, 'heiltest.html'));
+    await pasted.page.evaluate((t) => window.statsPage.term.paste(t), '0.05' + ' '.repeat(20000) + '\r10\r12\r8\r');
+    const checked = await pasted.until(async () => (await pasted.screenText()).includes('sonst bitte n'), 20000);
+    const rows = (await pasted.screenText()).split('\n');
+    // The first line with its blanks fills three rows.
+    const dialog = ['Sicherheits- bzw. Irrtumswahrscheinlichkeit eingeben: 0.05', '', '',
+      'Zahl der mit Mittel A Behandelten eingeben (N1): 10', 'Zahl der mit Mittel B Behandelten eingeben (N2): 12',
+      'Zahl der insgesamt Geheilten eingeben (W): 8'];
+    check(checked && dialog.every((row, i) => rows[i] === row), 'the pasted answers:\n' + rows.join('\n'));
+    check(pasted.errors.length === 0, 'page errors after the paste: ' + pasted.errors.join('; '));
   } finally {
     await browser.close();
   }

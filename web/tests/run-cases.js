@@ -12,6 +12,7 @@ const { launch, serve, ProgramPage } = require('./site');
 const unixOnly = {
   size: 'a terminal size', resize: 'resizing', signal: 'Unix signals', stopped: 'job control',
   'clear-terminal': 'wiping the terminal', shell: 'a shell', 'lp-running': 'a spooler that hangs',
+  tmux: 'tmux options', history: "a terminal's history",
 };
 
 // "repeat N" ... "end": the lines in between, N times.

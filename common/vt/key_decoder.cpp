@@ -1,6 +1,6 @@
-#include "common/posix/key_decoder.h"
+#include "common/vt/key_decoder.h"
 
-namespace common::posix {
+namespace common::vt {
 namespace {
 
 constexpr unsigned char esc = 0x1B;
@@ -133,15 +133,13 @@ void KeyDecoder::feed(unsigned char byte) {
         // An X10 mouse report: button and position follow as three raw bytes.
         state_ = State::x10Mouse;
         mouseBytes_ = 3;
-      } else if (byte == '$' && !params_.empty() && params_.find_first_not_of("0123456789;") == std::string::npos) {
-        // rxvt ends shifted editing keys with '$', an intermediate byte elsewhere.
+      } else if ((byte >= 0x40 && byte <= 0x7E) ||
+                 // rxvt ends shifted editing keys with '$', an intermediate byte elsewhere.
+                 (byte == '$' && !params_.empty() && params_.find_first_not_of("0123456789;") == std::string::npos)) {
         state_ = State::ground;
         finishCsi(byte);
       } else if (byte >= 0x20 && byte <= 0x3F) {
         if (params_.size() < 32) params_.push_back(static_cast<char>(byte));
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        state_ = State::ground;
-        finishCsi(byte);
       } else {
         // Not part of a sequence: the sequence so far is dropped, the byte counts.
         state_ = State::ground;
@@ -300,4 +298,4 @@ void KeyDecoder::timeout() {
   state_ = State::ground;
 }
 
-}  // namespace common::posix
+}  // namespace common::vt

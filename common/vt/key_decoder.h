@@ -12,7 +12,7 @@
 #include "common/keys.h"
 #include "common/text.h"
 
-namespace common::posix {
+namespace common::vt {
 
 class KeyDecoder {
  public:
@@ -70,4 +70,4 @@ class KeyDecoder {
   std::deque<Key> keys_;
 };
 
-}  // namespace common::posix
+}  // namespace common::vt

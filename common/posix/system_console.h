@@ -4,12 +4,12 @@
 // every way out.
 #pragma once
 
-#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "common/console.h"
 
-namespace common {
+namespace common::posix {
 
 class SystemConsole {
  public:
@@ -34,4 +34,9 @@ class SystemConsole {
   std::unique_ptr<Parts> parts_;
 };
 
-}  // namespace common
+// Writes the answer to --help or --version to standard output. Returns
+// `code`, or, when the answer could not be written, the operating system's
+// error number (with a line on standard error unless the reader went away).
+int writeArgumentAnswer(std::string_view answer, int code);
+
+}  // namespace common::posix

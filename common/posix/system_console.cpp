@@ -3,7 +3,7 @@
 // or a pipe while the keys come from a terminal, the controlling terminal;
 // standard output that is not a terminal gets the plain-text record. Keys
 // come from the raw terminal or from the byte stream.
-#include "common/system_console.h"
+#include "common/posix/system_console.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,11 +16,11 @@
 #include "common/posix/spooler_printer.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
+#include "common/posix/terminfo.h"
 #include "common/posix/text_record.h"
 #include "common/posix/write_all.h"
-#include "common/program_main.h"
 
-namespace common {
+namespace common::posix {
 namespace {
 
 // Descriptors 0, 1 and 2 open, on /dev/null where one was closed, before
@@ -63,8 +63,7 @@ struct Display {
 // time.
 class RecordedTerminal : public Terminal {
  public:
-  RecordedTerminal(posix::AnsiTerminal& display, posix::TextRecordTerminal& record)
-      : display_(display), record_(record) {}
+  RecordedTerminal(AnsiTerminal& display, TextRecordTerminal& record) : display_(display), record_(record) {}
   // The display first: it reads the rows changed since the last present.
   void present(Screen& screen) override {
     display_.present(screen);
@@ -74,11 +73,10 @@ class RecordedTerminal : public Terminal {
     display_.finish(screen);
     record_.finish(screen);
   }
-  void setTabStops(const TabStops& stops) override { display_.setTabStops(stops); }
 
  private:
-  posix::AnsiTerminal& display_;
-  posix::TextRecordTerminal& record_;
+  AnsiTerminal& display_;
+  TextRecordTerminal& record_;
 };
 
 }  // namespace
@@ -86,20 +84,24 @@ class RecordedTerminal : public Terminal {
 struct SystemConsole::Parts {
   explicit Parts(bool outputClosed)
       : keys(STDIN_FILENO,
-             session.inputIsTerminal() ? posix::KeyDecoder::LineEnds::terminal : posix::KeyDecoder::LineEnds::stream,
+             session.inputIsTerminal() ? vt::KeyDecoder::LineEnds::terminal : vt::KeyDecoder::LineEnds::stream,
              session) {
     // A SIGTERM, SIGHUP or SIGQUIT ends the run as Ctrl-C does, so that the
     // print job and the record keep what was written (complete ends the
     // process by the signal afterwards).
     session.endSignalsInOrder();
-    if (session.outputIsTerminal()) {
-      ansi = std::make_unique<posix::AnsiTerminal>(display.fd, session);
+    // A terminal without cursor addressing (TERM=dumb) cannot show the
+    // screen: it gets the plain-text record, as a file would.
+    const TerminalCapabilities capabilities = capabilitiesOfTerm();
+    if (session.outputIsTerminal() && capabilities.cursorAddressing) {
+      ansi = std::make_unique<AnsiTerminal>(display.fd, session, capabilities);
       keys.setDisplay(ansi.get());
     }
     // A closed standard output has /dev/null in its place; its record
-    // writes fail as writes to a closed descriptor do.
+    // writes fail as writes to a closed descriptor do. On a terminal, whose
+    // output the raw mode leaves untranslated, its lines end with CR LF.
     if (!ansi || display.fd != STDOUT_FILENO)
-      record = std::make_unique<posix::TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO);
+      record = std::make_unique<TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
     if (ansi && record) {
       both = std::make_unique<RecordedTerminal>(*ansi, *record);
       // A pipe's reader may copy the record onto this terminal (tee): it
@@ -112,19 +114,19 @@ struct SystemConsole::Parts {
     }
     Terminal& terminal = both ? static_cast<Terminal&>(*both) : ansi ? static_cast<Terminal&>(*ansi) : *record;
     console = std::make_unique<Console>(keys, terminal, printer);
-    console->setNoticeSink([](const std::string& text) { posix::writeAll(STDERR_FILENO, text); });
+    console->setNoticeSink([](const std::string& text) { writeAll(STDERR_FILENO, text); });
     if (record) record->attach(console->screen());
     if (ansi) ansi->attach(console->screen());
   }
   // Declared first: open until the session has handed the terminal back.
   Display display;
-  posix::TerminalSession session{STDIN_FILENO, display.fd};
-  posix::TerminalKeys keys;
-  posix::SpoolerPrinter printer{"lp", &session};
+  TerminalSession session{STDIN_FILENO, display.fd};
+  TerminalKeys keys;
+  SpoolerPrinter printer{"lp", &session};
   // Declared before the terminals, so that it is destroyed after them.
   std::unique_ptr<Console> console;
-  std::unique_ptr<posix::AnsiTerminal> ansi;
-  std::unique_ptr<posix::TextRecordTerminal> record;
+  std::unique_ptr<AnsiTerminal> ansi;
+  std::unique_ptr<TextRecordTerminal> record;
   std::unique_ptr<RecordedTerminal> both;
   bool heldRecord = false;
 };
@@ -159,11 +161,10 @@ int SystemConsole::complete(int code) {
 }
 
 int writeArgumentAnswer(std::string_view answer, int code) {
-  const int error = posix::writeAll(STDOUT_FILENO, answer);
+  const int error = writeAll(STDOUT_FILENO, answer);
   if (error == 0) return code;
-  if (const std::string reason = posix::outputFailure(error); !reason.empty())
-    posix::writeAll(STDERR_FILENO, reason + "\n");
+  if (const std::string reason = outputFailure(error); !reason.empty()) writeAll(STDERR_FILENO, reason + "\n");
   return error;
 }
 
-}  // namespace common
+}  // namespace common::posix

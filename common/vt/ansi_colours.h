@@ -3,7 +3,7 @@
 // inverse. The renderer draws by it, and the test terminals read back by it.
 #pragma once
 
-namespace common::posix {
+namespace common::vt {
 
 inline constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -14,4 +14,4 @@ constexpr int pcAttributeOfAnsi(int foreground, int background, bool blink) {
   return (foreground & 8) | ansiColour[foreground & 7] | (ansiColour[background] << 4) | (blink ? 0x80 : 0);
 }
 
-}  // namespace common::posix
+}  // namespace common::vt

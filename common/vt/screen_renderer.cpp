@@ -1,12 +1,13 @@
-#include "common/posix/screen_renderer.h"
+#include "common/vt/screen_renderer.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "common/posix/ansi_colours.h"
-#include "common/posix/char_width.h"
 #include "common/text.h"
+#include "common/vt/ansi_colours.h"
+#include "common/vt/char_width.h"
 
-namespace common::posix {
+namespace common::vt {
 namespace {
 
 void appendNumber(std::string& out, int n) {
@@ -56,8 +57,6 @@ std::string ScreenRenderer::sgrParameters(Attribute attr) {
 void ScreenRenderer::invalidate() {
   for (auto& row : front_) row.fill(DrawnCell{});
   cleared_ = false;
-  // The terminal may have put its own stops back (a resize, a resume).
-  tabsKnown_ = false;
   attrKnown_ = false;
   cursorX_ = cursorY_ = 0;
 }
@@ -84,7 +83,7 @@ void ScreenRenderer::setAttribute(Attribute attr) {
   attrKnown_ = true;
 }
 
-ScreenRenderer::RowMove ScreenRenderer::moveWithoutTabs(int from, int x, int y, const Row& row) const {
+ScreenRenderer::RowMove ScreenRenderer::moveInRow(int from, int x, int y, const Row& row) const {
   RowMove move;
   if (x == from) return move;
   std::string& bytes = move.bytes;
@@ -119,26 +118,6 @@ ScreenRenderer::RowMove ScreenRenderer::moveWithoutTabs(int from, int x, int y, 
   return move;
 }
 
-ScreenRenderer::RowMove ScreenRenderer::moveInRow(int from, int x, int y, const Row& row) const {
-  RowMove best = moveWithoutTabs(from, x, y, row);
-  if (!tabsKnown_ || x <= from || best.bytes.size() <= 1) return best;
-  // HT to the last stop before x or at it, then on from there.
-  int at = from;
-  int tabs = 0;
-  while (nextTab_[at] != 0 && nextTab_[at] <= x) {
-    at = nextTab_[at];
-    ++tabs;
-  }
-  if (tabs == 0 || static_cast<std::size_t>(tabs) >= best.bytes.size()) return best;
-  RowMove rest = moveWithoutTabs(at, x, y, row);
-  if (static_cast<std::size_t>(tabs) + rest.bytes.size() < best.bytes.size()) {
-    best.bytes.assign(static_cast<std::size_t>(tabs), '\t');
-    best.bytes += rest.bytes;
-    best.rewriteFrom = rest.rewriteFrom;
-  }
-  return best;
-}
-
 void ScreenRenderer::moveTo(int x, int y, const Row& row) {
   if (cursorX_ == x && cursorY_ == y) return;
   RowMove move;
@@ -159,55 +138,6 @@ void ScreenRenderer::moveTo(int x, int y, const Row& row) {
   out_ += move.bytes;
   cursorX_ = x;
   cursorY_ = y;
-}
-
-void ScreenRenderer::setTabStops(const TabStops& stops) { wantedTabs_ = stops; }
-
-void ScreenRenderer::setTabStopsOnTerminal() {
-  // From column 1 every HT reaches the next stop or the last column and
-  // TBC 0 clears the stop there: 79 of them clear every stop of the
-  // screen's columns, whatever they were, and leave those beyond alone.
-  out_ += '\r';
-  for (int i = 1; i < screenColumns; ++i) out_ += "\t\x1b[g";
-  out_ += '\r';
-  int x = 1;
-  for (int stop = 1; stop <= screenColumns; ++stop) {
-    if (!wantedTabs_.has(stop)) continue;
-    if (stop > x) {
-      appendColumnMove(out_, stop - x, 'C');
-      x = stop;
-    }
-    out_ += "\x1bH";
-  }
-  shownTabs_ = wantedTabs_;
-  tabsKnown_ = true;
-  ownTabs_ = true;
-  int next = 0;
-  for (int column = screenColumns; column >= 0; --column) {
-    nextTab_[static_cast<std::size_t>(column)] = next;
-    if (shownTabs_.has(column)) next = column;
-  }
-  // The row stays; the column is the last stop's.
-  cursorX_ = cursorY_ != 0 ? x : 0;
-}
-
-std::string ScreenRenderer::tabStopsReset() const {
-  std::string out;
-  if (!ownTabs_) return out;
-  // The stops set here, cleared one by one from column 1, then one every
-  // 8 columns.
-  out += '\r';
-  for (int i = 0; i < shownTabs_.count(); ++i) out += "\t\x1b[g";
-  out += '\r';
-  const int width = columns_ > 0 ? columns_ : screenColumns;
-  for (int x = 9; x <= width; x += 8) out += "\x1b[8C\x1bH";
-  return out;
-}
-
-void ScreenRenderer::tabStopsWereReset() {
-  ownTabs_ = false;
-  tabsKnown_ = false;
-  cursorX_ = 0;
 }
 
 void ScreenRenderer::scrollUp(int count, Attribute fill) {
@@ -233,14 +163,11 @@ void ScreenRenderer::scrollUp(int count, Attribute fill) {
   cursorY_ = screenRows;
 }
 
-void ScreenRenderer::setTerminal(int columns, int rows, bool backgroundColourErase, bool tabStops) {
+void ScreenRenderer::setTerminal(int columns, int rows, bool backgroundColourErase) {
   // An erase reaches the terminal's right margin (the line) or its last row
   // (the screen): usable only where those are the screen's own.
   eraseLines_ = backgroundColourErase && columns == screenColumns;
   eraseScreen_ = eraseLines_ && rows == screenRows;
-  columns_ = columns;
-  tabsUsable_ = tabStops && columns == screenColumns;
-  if (!tabsUsable_) tabsKnown_ = false;
 }
 
 ScreenRenderer::RowWork ScreenRenderer::rowWork(const Row& row, const FrontRow& front, bool countCells) const {
@@ -265,30 +192,17 @@ int ScreenRenderer::cost(const RowWork& work) {
 }
 
 bool ScreenRenderer::erasingIsShorter(const Screen& screen, Attribute fill) const {
-  // What the terminal shows before the rows are drawn by difference: its
-  // rows moved up by a scroll, the new ones as scrollUp leaves them.
-  const std::array<FrontRow, screenRows>* front = &front_;
-  std::array<FrontRow, screenRows> scrolledFront;
-  if (const int scrolled = screen.scrolledSincePresent(); scrolled > 0) {
-    const DrawnCell blank = eraseLines_ ? DrawnCell{U' ', fill, true} : DrawnCell{};
-    for (int y = 0; y < screenRows; ++y)
-      scrolledFront[y] = y + scrolled < screenRows ? front_[y + scrolled] : FrontRow{};
-    for (int y = std::max(0, screenRows - scrolled); y < screenRows; ++y)
-      if (scrolled < screenRows) scrolledFront[y].fill(blank);
-    front = &scrolledFront;
-  }
   // After the erase every cell but the blanks in its background is drawn.
   int byDifference = 0, afterErase = 0;
   for (int y = 1; y <= screenRows; ++y) {
-    byDifference += cost(rowWork(screen.row(y), (*front)[y - 1], true));
+    byDifference += cost(rowWork(screen.row(y), front_[y - 1], true));
     for (const Cell& cell : screen.row(y)) afterErase += cell.ch != U' ' || cell.attr.background() != fill.background();
   }
   // The erase itself: colours and four bytes.
   return afterErase + minimumBlanksToErase < byDifference;
 }
 
-void ScreenRenderer::renderRow(const Screen& screen, int y) {
-  const Row& row = screen.row(y);
+void ScreenRenderer::renderRow(const Row& row, int y) {
   auto& front = front_[y - 1];
   const int tail = rowWork(row, front, false).tail;
   for (int x = 1; x < tail; ++x) {
@@ -319,34 +233,43 @@ void ScreenRenderer::eraseScreen(Attribute fill) {
   for (auto& row : front_) row.fill(DrawnCell{U' ', fill, true});
 }
 
-void ScreenRenderer::draw(const Screen& screen, bool all) {
-  if (!all) {
-    if (const int scrolled = screen.scrolledSincePresent(); scrolled > 0) {
-      if (scrolled >= screenRows) {
-        for (auto& row : front_) row.fill(DrawnCell{});
-        all = true;
-      } else {
-        // The new rows are blank in the attribute current at the scroll;
-        // the last cell of the bottom row most likely still shows it.
-        scrollUp(scrolled, screen.cell(screenColumns, screenRows).attr);
-      }
-    }
+void ScreenRenderer::sendScrolledRows(const Screen& screen, Attribute fill) {
+  const int scrolled = screen.scrolledSincePresent();
+  if (scrolled == 0) return;
+  const std::vector<Row>& off = screen.scrolledOffRows();
+  if (!history_ || off.size() != static_cast<std::size_t>(scrolled)) {
+    // No history to send them to, or rows not kept (nothing was sent
+    // before): the terminal follows the scroll, the rows that left are lost.
+    if (scrolled >= screenRows)
+      for (auto& row : front_) row.fill(DrawnCell{});
+    else
+      scrollUp(scrolled, fill);
+    return;
   }
+  // The rows that left, then the screen's, form one column of lines; the
+  // terminal's rows show the lines from `shown` on. Each round draws the
+  // lines that are still to leave and are on the terminal, as they last
+  // stood, and scrolls them off into its history, up to a screenful at a
+  // time.
+  for (int shown = 0; shown < scrolled;) {
+    const int count = std::min(scrolled - shown, screenRows);
+    for (int y = 1; y <= count; ++y) renderRow(off[static_cast<std::size_t>(shown + y - 1)], y);
+    scrollUp(count, fill);
+    shown += count;
+  }
+}
+
+void ScreenRenderer::draw(const Screen& screen, bool all) {
   for (int y = 1; y <= screenRows; ++y)
-    if (all || screen.rowDirty(y)) renderRow(screen, y);
+    if (all || screen.rowDirty(y)) renderRow(screen.row(y), y);
   moveTo(screen.whereX(), screen.whereY(), screen.row(screen.whereY()));
 }
 
 const std::string& ScreenRenderer::render(Screen& screen) {
   out_.clear();
-  if (tabsUsable_ && !wantedTabs_.empty()) {
-    if (!tabsKnown_ || shownTabs_ != wantedTabs_) setTabStopsOnTerminal();
-  } else if (ownTabs_) {
-    out_ += tabStopsReset();
-    tabStopsWereReset();
-  }
-  // A cleared screen shows blanks in one attribute; the bottom right cell
-  // most likely still shows it.
+  // A cleared screen shows blanks in one attribute, and the rows scrolled
+  // in are blank in the attribute current at the scroll: the bottom right
+  // cell most likely still shows it.
   const Attribute fill = screen.cell(screenColumns, screenRows).attr;
   if (!cleared_) {
     attrKnown_ = false;
@@ -361,16 +284,22 @@ const std::string& ScreenRenderer::render(Screen& screen) {
       out_ += "\x1b[0m\x1b[r\x1b[?7l\x1b[H\x1b[2J";
       for (auto& row : front_) row.fill(DrawnCell{});
     }
-    draw(screen, true);
-  } else if (eraseScreen_ && screen.allRowsDirty() && erasingIsShorter(screen, fill)) {
-    // Most of the screen changed (a cleared screen in new colours): erase
-    // it all and draw what is not blank.
-    eraseScreen(fill);
+    sendScrolledRows(screen, fill);
     draw(screen, true);
   } else {
-    draw(screen, false);
+    sendScrolledRows(screen, fill);
+    if (eraseScreen_ && screen.allRowsDirty() && erasingIsShorter(screen, fill)) {
+      // Most of the screen changed (a cleared screen in new colours): erase
+      // it all and draw what is not blank.
+      eraseScreen(fill);
+      draw(screen, true);
+    } else {
+      draw(screen, false);
+    }
   }
   screen.markPresented();
+  // From now on every row that leaves the screen is sent before it goes.
+  if (history_) screen.keepScrolledRows();
   return out_;
 }
 
@@ -423,4 +352,4 @@ std::string ScreenRenderer::plainEnd(const Screen& screen) {
   return out;
 }
 
-}  // namespace common::posix
+}  // namespace common::vt

@@ -5,19 +5,18 @@
 // (autowrap is off, and nothing is written after column 80 without a cursor
 // move) and scrolls only inside a scroll region of rows 1 to 25. On a
 // terminal that erases in the current background colour, blanks are erased
-// rather than written (see setTerminal); on one whose tab stops it may set,
-// the cursor jumps to stops that suit the program's layout (setTabStops).
-// Pure: the caller writes the bytes.
+// rather than written (see setTerminal). The terminal's tab stops are never
+// used or changed. Pure: the caller writes the bytes.
 #pragma once
 
 #include <array>
 #include <string>
 
-#include "common/posix/char_width.h"
 #include "common/screen.h"
 #include "common/terminal.h"
+#include "common/vt/char_width.h"
 
-namespace common::posix {
+namespace common::vt {
 
 class ScreenRenderer {
  public:
@@ -27,33 +26,23 @@ class ScreenRenderer {
   // render clears it and draws every cell.
   void invalidate();
 
-  // What the terminal is: its size, whether it erases (clearing,
+  // What the terminal is: its size and whether it erases (clearing,
   // erasing to the end of a line, a row scrolled in) in the current
-  // background colour, and whether it takes HT, HTS and TBC with stops
-  // every 8 columns to begin with. Until told, nothing is erased and no
-  // stop is set: every cell is drawn. With background colour erase, blanks
-  // at the end of a row are erased to the end of the line and a cleared
-  // screen is erased at once, where the terminal's line and screen are
-  // exactly the screen's. Tab stops are used on a terminal exactly as wide
-  // as the screen, so that every stop the cursor can reach is known.
-  void setTerminal(int columns, int rows, bool backgroundColourErase, bool tabStops = false);
-
-  // The stops that suit the program's layout (none: the terminal's own
-  // stay). Where the terminal takes them, the next render clears the stops
-  // of the screen's columns and sets these, and from then on a cursor move
-  // may be one HT or a few.
-  void setTabStops(const TabStops& stops);
-  // The terminal may hold the stops set here rather than its own.
-  bool ownsTabStops() const { return ownTabs_; }
-  // The bytes that put the terminal's own stops back, one every 8 columns
-  // across its width, where it may hold the stops set here (otherwise
-  // empty); they leave the cursor in its row at an unknown column.
-  std::string tabStopsReset() const;
-  // Those bytes have been sent (or sent on the way out).
-  void tabStopsWereReset();
+  // background colour. Until told, nothing is erased: every cell is drawn.
+  // With background colour erase, blanks at the end of a row are erased to
+  // the end of the line and a cleared screen is erased at once, where the
+  // terminal's line and screen are exactly the screen's.
+  void setTerminal(int columns, int rows, bool backgroundColourErase);
+  // Whether the terminal keeps rows that scroll off its top (a history);
+  // a terminal without one (the web page's) is not sent them.
+  void setHistory(bool kept) { history_ = kept; }
 
   // The bytes that bring the terminal to the model; the model is marked as
-  // presented. The terminal's cursor ends at the model's cursor.
+  // presented. The terminal's cursor ends at the model's cursor. Every row
+  // that scrolled off the model since the last render is sent first, as it
+  // last stood, and scrolled off the terminal in order, where it keeps a
+  // history (from the second render on: the first asks the screen to keep
+  // them).
   const std::string& render(Screen& screen);
 
   // The bytes that hand the terminal back: attributes reset, autowrap on,
@@ -105,8 +94,12 @@ class ScreenRenderer {
   // Whether erasing the whole screen and drawing what is not blank takes
   // fewer bytes than drawing the difference.
   bool erasingIsShorter(const Screen& screen, Attribute fill) const;
+  // The rows that scrolled off the screen since the last render, each
+  // drawn as it last stood and scrolled off the terminal's top into its
+  // history; the terminal then shows the screen's rows where they are.
+  void sendScrolledRows(const Screen& screen, Attribute fill);
   void draw(const Screen& screen, bool all);
-  void renderRow(const Screen& screen, int y);
+  void renderRow(const Row& row, int y);
   void eraseScreen(Attribute fill);
   void moveTo(int x, int y, const Row& row);
   // A way from one column to another in the cursor's row: its bytes, and
@@ -117,11 +110,6 @@ class ScreenRenderer {
   };
   // The shortest way from column `from` to column x of row y.
   RowMove moveInRow(int from, int x, int y, const Row& row) const;
-  // The same without tab stops.
-  RowMove moveWithoutTabs(int from, int x, int y, const Row& row) const;
-  // The bytes that clear the stops of the screen's columns and set the
-  // wanted ones.
-  void setTabStopsOnTerminal();
   void setAttribute(Attribute attr);
   void scrollUp(int count, Attribute fill);
 
@@ -129,21 +117,12 @@ class ScreenRenderer {
   bool cleared_ = false;  // false: the terminal must be cleared first
   bool eraseLines_ = false;
   bool eraseScreen_ = false;
+  bool history_ = true;
   bool attrKnown_ = false;
   Attribute attr_;
-  // Tab stops: usable on this terminal, wanted by the program, and those
-  // the terminal holds in the screen's columns (known: exactly these);
-  // nextTab_[x] is the stop after column x (0: none).
-  bool tabsUsable_ = false;
-  int columns_ = 0;
-  TabStops wantedTabs_;
-  TabStops shownTabs_;
-  bool tabsKnown_ = false;
-  bool ownTabs_ = false;
-  std::array<int, screenColumns + 1> nextTab_{};
   int cursorX_ = 0;  // 0: unknown (also after column 80, whose wrap state differs between terminals)
   int cursorY_ = 0;
   std::string out_;
 };
 
-}  // namespace common::posix
+}  // namespace common::vt

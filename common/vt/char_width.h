@@ -4,7 +4,7 @@
 // replacement, so that it cannot shift the rest of the row.
 #pragma once
 
-namespace common::posix {
+namespace common::vt {
 
 // 1 for an ordinary character, 0 or 2 for zero-width and wide ones, -1 for
 // control and unassigned characters.
@@ -17,4 +17,4 @@ inline char32_t drawnCharacter(char32_t ch) {
   return cellWidth(ch) == 1 ? ch : U'?';
 }
 
-}  // namespace common::posix
+}  // namespace common::vt

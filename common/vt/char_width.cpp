@@ -1,4 +1,4 @@
-#include "common/posix/char_width.h"
+#include "common/vt/char_width.h"
 
 #include <locale.h>
 #include <wchar.h>
@@ -7,7 +7,7 @@
 
 #include "common/text.h"
 
-namespace common::posix {
+namespace common::vt {
 namespace {
 
 struct Range {
@@ -70,4 +70,4 @@ int cellWidth(char32_t ch) {
   return width;
 }
 
-}  // namespace common::posix
+}  // namespace common::vt
