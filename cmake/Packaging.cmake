@@ -28,7 +28,7 @@ endif()
 install(FILES README.md LICENSE DESTINATION ${STATS_DOC_DIR})
 
 # The worksheet example: a CSV table and a chart, both made by one command of
-# the built binomtab (the one packaging/examples/arbeitsblatt.sh runs); not
+# the built binomtab (packaging/examples/arbeitsblatt.sh, run here); not
 # in the sanitizer and fuzzing builds, whose programs are for tests only.
 if(TARGET binomtab AND TARGET chart_cairo AND NOT STATS_SANITIZE AND NOT STATS_BUILD_FUZZERS)
   set(examples ${CMAKE_BINARY_DIR}/examples)
@@ -36,8 +36,9 @@ if(TARGET binomtab AND TARGET chart_cairo AND NOT STATS_SANITIZE AND NOT STATS_B
   add_custom_command(
     OUTPUT ${example}.csv ${example}.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${examples}
-    COMMAND sh -c "\"$1\" --csv --grafik \"$2.png\" 20 0.5 > \"$2.csv\"" sh $<TARGET_FILE:binomtab> ${example}
-    DEPENDS binomtab chart_cairo VERBATIM)
+    COMMAND sh -c "cd \"$1\" && PATH=\"$2:$PATH\" sh \"$3\"" sh ${examples} $<TARGET_FILE_DIR:binomtab>
+            ${PROJECT_SOURCE_DIR}/packaging/examples/arbeitsblatt.sh
+    DEPENDS binomtab chart_cairo ${PROJECT_SOURCE_DIR}/packaging/examples/arbeitsblatt.sh VERBATIM)
   add_custom_target(worksheet_example ALL DEPENDS ${example}.csv ${example}.png)
   install(FILES packaging/examples/README packaging/examples/arbeitsblatt.sh ${example}.csv ${example}.png
           DESTINATION ${STATS_DOC_DIR}/examples)
