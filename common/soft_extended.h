@@ -3,7 +3,8 @@
 // bit), every operation rounded once to nearest with ties to even, with
 // subnormal results as the hardware gives them. Used where the compiler's
 // long double is another format (WebAssembly); bit for bit the hardware's
-// results for + - * / and square root.
+// results for + - * / and square root. Its logarithm and exponential serve
+// both builds.
 #pragma once
 
 #include <bit>
