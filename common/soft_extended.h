@@ -42,6 +42,43 @@ constexpr int leadingZeros(UInt128 x) {
   return 64 + std::countl_zero(static_cast<std::uint64_t>(x));
 }
 
+// The product and the quotient of significands in 64-bit steps (no 128-bit
+// multiplication, division or variable shift: WebAssembly has none of them
+// and calls a library routine for each).
+
+// a x b = high x 2^64 + low.
+constexpr void multiplyWords(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
+  constexpr std::uint64_t half = 0xFFFF'FFFFULL;
+  const std::uint64_t a1 = a >> 32, a0 = a & half, b1 = b >> 32, b0 = b & half;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & half) + (p10 & half);
+  low = (middle << 32) | (p00 & half);
+  high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// (high x 2^64 + low) / divisor for high < divisor and a divisor with its
+// top bit set: two steps of 32-bit digits, each estimated from the
+// divisor's top digit and corrected at most twice.
+constexpr std::uint64_t divideWords(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                    std::uint64_t& remainder) {
+  constexpr std::uint64_t base = 1ULL << 32;
+  const std::uint64_t d1 = divisor >> 32, d0 = divisor & (base - 1);
+  auto digit = [&](std::uint64_t top, std::uint64_t next) {
+    std::uint64_t q = top / d1, rest = top - q * d1;
+    while (q >= base || q * d0 > ((rest << 32) | next)) {
+      --q;
+      rest += d1;
+      if (rest >= base) break;
+    }
+    return q;
+  };
+  const std::uint64_t q1 = digit(high, low >> 32);
+  const std::uint64_t middle = (high << 32) + (low >> 32) - q1 * divisor;  // below the divisor: exact modulo 2^64
+  const std::uint64_t q0 = digit(middle, low & (base - 1));
+  remainder = (middle << 32) + (low & (base - 1)) - q0 * divisor;
+  return (q1 << 32) | q0;
+}
+
 }  // namespace soft
 
 class SoftExtended {
@@ -148,6 +185,10 @@ class SoftExtended {
   // significand x 2^exponent (plus a little more when `sticky`), rounded to
   // nearest with ties to even; beyond the range gives infinity.
   static constexpr SoftExtended round(bool negative, std::int32_t exponent, UInt128 significand, bool sticky);
+  // The same for high x 2^64 + low with high's top bit set, a normal
+  // result in 64-bit steps; the rest goes to `round`.
+  static constexpr SoftExtended roundWords(bool negative, std::int32_t exponent, std::uint64_t high, std::uint64_t low,
+                                           bool sticky);
 
   constexpr bool isNan() const { return unpack().kind == soft::Kind::nan; }
   constexpr bool isInfinite() const { return unpack().kind == soft::Kind::infinite; }
@@ -238,6 +279,21 @@ constexpr SoftExtended SoftExtended::round(bool negative, std::int32_t exponent,
   return fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | resultField), kept);
 }
 
+constexpr SoftExtended SoftExtended::roundWords(bool negative, std::int32_t exponent, std::uint64_t high,
+                                                std::uint64_t low, bool sticky) {
+  std::int64_t field = static_cast<std::int64_t>(exponent) + 127 + soft::bias;
+  if (field <= 0 || field >= soft::maxField)
+    return round(negative, exponent, (static_cast<UInt128>(high) << 64) | low, sticky);
+  std::uint64_t kept = high;
+  if ((low >> 63) && (sticky || (low << 1) != 0 || (kept & 1))) {
+    if (++kept == 0) {  // carried out of 64 bits
+      kept = soft::integerBit;
+      if (++field >= soft::maxField) return infinity(negative);
+    }
+  }
+  return fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field), kept);
+}
+
 constexpr SoftExtended SoftExtended::fromBinary128(UInt128 bits) {
   const bool negative = static_cast<bool>(bits >> 127);
   const int field = static_cast<int>((bits >> 112) & 0x7FFF);
@@ -317,7 +373,15 @@ constexpr SoftExtended SoftExtended::multiply(SoftExtended a, SoftExtended b) {
     return infinity(negative);
   }
   if (x.kind == soft::Kind::zero || y.kind == soft::Kind::zero) return zero(negative);
-  return round(negative, x.exponent + y.exponent, static_cast<UInt128>(x.significand) * y.significand, false);
+  std::uint64_t high = 0, low = 0;
+  soft::multiplyWords(x.significand, y.significand, high, low);
+  std::int32_t exponent = x.exponent + y.exponent;
+  if (!(high >> 63)) {  // both significands have their top bit set: one shift at most
+    high = (high << 1) | (low >> 63);
+    low <<= 1;
+    --exponent;
+  }
+  return roundWords(negative, exponent, high, low, false);
 }
 
 constexpr SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b) {
@@ -329,14 +393,18 @@ constexpr SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b) {
   if (y.kind == soft::Kind::infinite) return zero(negative);
   if (y.kind == soft::Kind::zero) return x.kind == soft::Kind::zero ? nan() : infinity(negative);
   if (x.kind == soft::Kind::zero) return zero(negative);
-  // 64 or 65 quotient bits, then two more, the remainder as sticky bit.
-  const UInt128 numerator = static_cast<UInt128>(x.significand) << 64;
-  UInt128 quotient = numerator / y.significand;
-  UInt128 remainder = numerator % y.significand;
-  remainder <<= 2;
-  quotient = (quotient << 2) | (remainder / y.significand);
-  remainder %= y.significand;
-  return round(negative, x.exponent - y.exponent - 66, quotient, remainder != 0);
+  // x.significand x 2^64 / y.significand: a leading quotient bit, 64 more,
+  // and with no leading bit one more from the remainder; what is left of
+  // the remainder is the sticky bit.
+  const std::uint64_t d = y.significand;
+  const bool leading = x.significand >= d;
+  std::uint64_t remainder = 0;
+  const std::uint64_t q = soft::divideWords(leading ? x.significand - d : x.significand, 0, d, remainder);
+  if (leading)
+    return roundWords(negative, x.exponent - y.exponent - 127, soft::integerBit | (q >> 1), q << 63, remainder != 0);
+  const bool next = remainder >= d - remainder;  // 2 x remainder >= d
+  const std::uint64_t rest = next ? remainder - (d - remainder) : remainder;
+  return roundWords(negative, x.exponent - y.exponent - 128, q, next ? soft::integerBit : 0, rest != 0);
 }
 
 constexpr std::partial_ordering SoftExtended::compare(SoftExtended b) const {

@@ -64,6 +64,39 @@ TEST(SoftExtended, ArithmeticIsBitForBitTheHardware) {
   }
 }
 
+// The 64-bit steps of multiplication and division against 128-bit
+// arithmetic: random words and the edges of the divisor's top digit,
+// where the estimated quotient digit needs its corrections.
+TEST(SoftExtended, WordStepsAreThe128BitProductAndQuotient) {
+  ExtendedOperands operands(41);
+  const std::uint64_t edges[] = {0,
+                                 1,
+                                 0xFFFF'FFFFULL,
+                                 0x1'0000'0000ULL,
+                                 0x8000'0000'0000'0000ULL,
+                                 ~0ULL,
+                                 0xFFFF'FFFF'0000'0000ULL,
+                                 0x8000'0000'FFFF'FFFFULL};
+  int wrong = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const std::uint64_t a = i % 4 == 0 ? edges[operands.next() % 8] : operands.next();
+    const std::uint64_t b = i % 4 == 1 ? edges[operands.next() % 8] : operands.next();
+    std::uint64_t high = 0, low = 0;
+    soft::multiplyWords(a, b, high, low);
+    const UInt128 product = static_cast<UInt128>(a) * b;
+    wrong += high != static_cast<std::uint64_t>(product >> 64) || low != static_cast<std::uint64_t>(product);
+
+    const std::uint64_t divisor = b | soft::integerBit;
+    const std::uint64_t top = a % divisor;
+    const UInt128 numerator = (static_cast<UInt128>(top) << 64) | (i % 3 == 0 ? ~0ULL : operands.next());
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = soft::divideWords(top, static_cast<std::uint64_t>(numerator), divisor, remainder);
+    if ((quotient != numerator / divisor || remainder != numerator % divisor) && ++wrong <= 5)
+      ADD_FAILURE() << std::hex << top << ':' << static_cast<std::uint64_t>(numerator) << " / " << divisor;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(SoftExtended, SquareRootAndRoundingAreBitForBitTheHardware) {
   struct UnaryCase {
     const char* name;
