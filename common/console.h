@@ -39,7 +39,7 @@ class TextChannel {
   bool open_ = false;
 };
 
-class Console {
+class Console final : private LineInput::Keyboard {
  public:
   // The longest input line, not counting its CR LF.
   static constexpr std::size_t maxLineLength = maxInputLineLength;
@@ -152,7 +152,11 @@ class Console {
   [[noreturn]] void handleBreak();
   [[noreturn]] void handleInputEnd();
   Key nextKey();
-  void readLine();
+  // The line input's side of the keyboard.
+  Key nextLineKey() override;
+  Screen& echoScreen() override { return screen_; }
+  void echoChanged() override { present(); }
+  void clearEntry(int x, int y) override;
   Text readNumberToken();
   void emit(TextChannel& out, TextView s);
   // An open channel to a printer that drops everything.
@@ -162,8 +166,6 @@ class Console {
   bool closePrintJob();
   void stopWithError(const RuntimeError& error);
   void writeErrorLine(const RuntimeError& error);
-  template <typename Number, typename Read>
-  Number readInPlace(Read read, const std::function<bool(Number)>& accept);
 
   KeySource& keys_;
   Terminal& terminal_;
@@ -178,8 +180,7 @@ class Console {
   std::chrono::steady_clock::time_point lastFlush_;
   std::string notices_;
   std::function<void(const std::string&)> noticeSink_;
-  Text line_;
-  std::size_t linePos_ = 0;
+  LineInput lineInput_{*this};
   bool scanPending_ = false;
   std::uint8_t pendingScan_ = 0;
 };
