@@ -4,6 +4,7 @@
 // a hair below and above them, written with many more digits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,15 +18,19 @@ inline std::string dyadicDecimal(DyadicSignificand m, int e) {
   std::vector<std::uint32_t> limbs{static_cast<std::uint32_t>(m % 1'000'000'000)};
   for (DyadicSignificand rest = m / 1'000'000'000; rest != 0; rest /= 1'000'000'000)
     limbs.push_back(static_cast<std::uint32_t>(rest % 1'000'000'000));
-  const std::uint32_t factor = e >= 0 ? 2 : 5;
-  for (int i = 0; i < (e >= 0 ? e : -e); ++i) {
+  // Times 2^e or 5^-e, in factors of at most 2^30 or 5^13.
+  for (int count = e >= 0 ? e : -e; count > 0;) {
+    const int step = std::min(count, e >= 0 ? 30 : 13);
+    std::uint64_t factor = 1;
+    for (int i = 0; i < step; ++i) factor *= e >= 0 ? 2 : 5;
+    count -= step;
     std::uint64_t carry = 0;
     for (auto& limb : limbs) {
       const std::uint64_t v = std::uint64_t{limb} * factor + carry;
       limb = static_cast<std::uint32_t>(v % 1'000'000'000);
       carry = v / 1'000'000'000;
     }
-    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+    for (; carry != 0; carry /= 1'000'000'000) limbs.push_back(static_cast<std::uint32_t>(carry % 1'000'000'000));
   }
   std::string digits = std::to_string(limbs.back());
   for (std::size_t i = limbs.size() - 1; i-- > 0;) {

@@ -1,7 +1,9 @@
 #include "common/soft_extended.h"
 
 #include <gtest/gtest.h>
+#if STATS_HAVE_QUADMATH
 #include <quadmath.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "common/testing/dyadic_decimal.h"
 #include "common/testing/extended_operands.h"
 
 namespace common {
@@ -158,6 +161,7 @@ TEST(SoftExtended, ConversionsFromIntegersDoublesAndBinary128AreExact) {
   }
 }
 
+#if STATS_HAVE_QUADMATH
 // The reference for ln and exp: binary128 (113 bits) rounded to 64 bits,
 // unless its 49 further bits lie within two units of the midpoint between
 // two extended reals: then binary128 cannot tell the direction.
@@ -224,6 +228,11 @@ TEST(SoftExtended, LogarithmAndExponentialAreCorrectlyRounded) {
         c.name, lastBitFromLibrary, count, moreFromLibrary, undecided);
   }
 }
+#else
+TEST(SoftExtended, LogarithmAndExponentialAreCorrectlyRounded) {
+  GTEST_SKIP() << "the binary128 reference (libquadmath) comes with g++ only";
+}
+#endif
 
 SoftExtended fromStrtold(const std::string& s) { return SoftExtended(std::strtold(s.c_str(), nullptr)); }
 
@@ -275,18 +284,20 @@ TEST(SoftExtended, DecimalInputIsTheNearestValue) {
       x = SoftExtended::fromBits(
           static_cast<std::uint16_t>((x.signExponent() & 0x8000) | (soft::bias - 80 + operands.next() % 160)),
           x.significand() | soft::integerBit);
-    const auto low = static_cast<__float128>(static_cast<long double>(x));
-    const auto high = static_cast<__float128>(std::nextafterl(static_cast<long double>(x), HUGE_VALL));
-    if (std::isinf(static_cast<long double>(high))) continue;
-    char buffer[5200];
-    quadmath_snprintf(buffer, sizeof buffer, "%.*Qe", moderate ? 200 : 5100, low + (high - low) / 2);
-    std::string s = buffer;
-    const auto e = s.find('e');
-    ASSERT_NE(e, std::string::npos) << s << ' ' << show(x);
-    auto m = s.find_last_not_of('0', e - 1);
-    s = s.substr(0, m + 1) + s.substr(e);
-    std::string beside = s;
-    beside.insert(m + 1, 1, '1');
+    // The midpoint of the magnitudes of x and its neighbour above, exactly.
+    const SoftExtended next(std::nextafterl(static_cast<long double>(x), HUGE_VALL));
+    if (next.isInfinite()) continue;
+    const soft::Unpacked a = x.abs().unpack(), b = next.abs().unpack();
+    const int lowest =
+        std::min(a.significand != 0 ? a.exponent : b.exponent, b.significand != 0 ? b.exponent : a.exponent);
+    const UInt128 sum = (static_cast<UInt128>(a.significand) << (a.exponent - lowest)) +
+                        (static_cast<UInt128>(b.significand) << (b.exponent - lowest));
+    const std::string sign = x.isNegative() && next.isNegative() ? "-" : "";
+    const std::string s = sign + testing::dyadicDecimal(sum, lowest - 1);
+    const std::string beside = sign + testing::justAbove(testing::dyadicDecimal(sum, lowest - 1), 1);
+    // A hair beyond the midpoint: the neighbour of larger magnitude.
+    if (!same(SoftExtended::fromDecimal(beside), x.abs() < next.abs() ? next : x) && ++wrong <= 5)
+      ADD_FAILURE() << beside.substr(0, 60) << "...: " << show(SoftExtended::fromDecimal(beside));
     for (const std::string& t : {s, beside}) {
       if (!same(SoftExtended::fromDecimal(t), fromStrtold(t)) && ++wrong <= 5)
         ADD_FAILURE() << t.substr(0, 60) << "...: strtold " << show(fromStrtold(t)) << ", software "
