@@ -346,21 +346,50 @@ constexpr SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool su
   if (y.kind == soft::Kind::zero) return a;
   if (x.kind == soft::Kind::zero) return subtract ? -b : b;
   if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) std::swap(x, y);
-  // The larger at bits 126..63, the smaller aligned below it; what falls off
-  // the end is kept as a sticky bit at bit 0, below 62 guard bits.
-  const UInt128 large = static_cast<UInt128>(x.significand) << 62;
-  UInt128 small = static_cast<UInt128>(y.significand) << 62;
-  const std::int64_t distance = static_cast<std::int64_t>(x.exponent) - y.exponent;
-  if (distance >= 127) {
-    small = 1;
-  } else if (distance > 0) {
-    const bool lost = (small << (128 - distance)) != 0;
-    small = (small >> distance) | (lost ? 1 : 0);
+  // In two 64-bit words: the larger as the high word, the smaller aligned
+  // below its top bit; what falls off the end is kept as a sticky bit at
+  // the bottom, below 63 guard bits.
+  const std::uint64_t distance = static_cast<std::uint64_t>(static_cast<std::int64_t>(x.exponent) - y.exponent);
+  std::uint64_t high = x.significand, low = 0, smallHigh = 0, smallLow = 0;
+  if (distance == 0) {
+    smallHigh = y.significand;
+  } else if (distance < 64) {
+    smallHigh = y.significand >> distance;
+    smallLow = y.significand << (64 - distance);
+  } else if (distance < 128) {
+    smallLow = y.significand >> (distance - 64);
+    if (distance > 64 && (y.significand << (128 - distance)) != 0) smallLow |= 1;
+  } else {
+    smallLow = 1;
   }
-  if (x.negative == y.negative) return round(x.negative, x.exponent - 62, large + small, false);
-  const UInt128 difference = large - small;
-  if (difference == 0) return zero(false);
-  return round(x.negative, x.exponent - 62, difference, false);
+  std::int32_t exponent = x.exponent - 64;
+  if (x.negative == y.negative) {
+    low += smallLow;
+    const std::uint64_t carry = low < smallLow ? 1 : 0;
+    const std::uint64_t before = high;
+    high += smallHigh + carry;
+    if (high < before || (carry && high == before)) {  // carried out of 128 bits: one place down
+      low = (low >> 1) | (high << 63) | (low & 1);
+      high = (high >> 1) | soft::integerBit;
+      ++exponent;
+    }
+    return roundWords(x.negative, exponent, high, low, false);
+  }
+  const std::uint64_t borrow = low < smallLow ? 1 : 0;
+  low -= smallLow;
+  high -= smallHigh + borrow;
+  if (high == 0 && low == 0) return zero(false);
+  if (high == 0) {
+    high = low;
+    low = 0;
+    exponent -= 64;
+  }
+  if (const int shift = std::countl_zero(high); shift != 0) {
+    high = (high << shift) | (low >> (64 - shift));
+    low <<= shift;
+    exponent -= shift;
+  }
+  return roundWords(x.negative, exponent, high, low, false);
 }
 
 constexpr SoftExtended SoftExtended::multiply(SoftExtended a, SoftExtended b) {
