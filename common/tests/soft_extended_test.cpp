@@ -290,8 +290,10 @@ TEST(SoftExtended, DecimalInputIsTheNearestValue) {
     const soft::Unpacked a = x.abs().unpack(), b = next.abs().unpack();
     const int lowest =
         std::min(a.significand != 0 ? a.exponent : b.exponent, b.significand != 0 ? b.exponent : a.exponent);
-    const UInt128 sum = (static_cast<UInt128>(a.significand) << (a.exponent - lowest)) +
-                        (static_cast<UInt128>(b.significand) << (b.exponent - lowest));
+    auto aligned = [lowest](const soft::Unpacked& u) {
+      return u.significand == 0 ? UInt128{0} : static_cast<UInt128>(u.significand) << (u.exponent - lowest);
+    };
+    const UInt128 sum = aligned(a) + aligned(b);
     const std::string sign = x.isNegative() && next.isNegative() ? "-" : "";
     const std::string s = sign + testing::dyadicDecimal(sum, lowest - 1);
     const std::string beside = sign + testing::justAbove(testing::dyadicDecimal(sum, lowest - 1), 1);
