@@ -5,16 +5,15 @@
 #include <string>
 
 #include "errors.h"
+#include "soft_extended.h"
 
 namespace common {
 
 // Unqualified calls: the standard functions for long double, the software
 // type's own by argument-dependent lookup.
-using std::exp;
 using std::isfinite;
 using std::isinf;
 using std::isnan;
-using std::log;
 using std::nearbyint;
 using std::sqrt;
 
@@ -40,13 +39,21 @@ Extended squareRoot(Extended x) {
   return sqrt(x);
 }
 
+namespace {
+
+// The same value in the software type, and back: exact either way.
+SoftExtended toSoftware(Extended x) { return SoftExtended(x); }
+Extended fromSoftware(SoftExtended x) { return static_cast<Extended>(x); }
+
+}  // namespace
+
 Extended naturalLog(Extended x) {
   if (!(x > 0)) throw RuntimeError(errorInvalidOperation, ErrorPlace::naturalLog);
-  return log(x);
+  return fromSoftware(toSoftware(x).log());
 }
 
 Extended exponential(Extended x) {
-  const Extended r = exp(x);
+  const Extended r = fromSoftware(toSoftware(x).exp());
   if (isinf(r) || isnan(r)) throw RuntimeError(errorOverflow, ErrorPlace::exponential);
   return r;
 }

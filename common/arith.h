@@ -2,7 +2,10 @@
 // significand, 15-bit exponent). The binomial tables need its range: values
 // down to e^-1415 and running products up to about 2^16082. Where the
 // compiler's long double is that format, the hardware computes; elsewhere
-// (WebAssembly) the same format in software, with the same results.
+// (WebAssembly) the same format in software, with the same results. The
+// logarithm and the exponential are the software's correctly rounded ones
+// in both builds: the C library's are not, and the near/far choice of the
+// binomial table must come out the same in the terminal and in the page.
 #pragma once
 
 #include <cfloat>
@@ -38,9 +41,10 @@ bool isFiniteReal(Extended x);
 std::int32_t roundToInteger(Extended x);
 // 207 for a negative argument.
 Extended squareRoot(Extended x);
-// 207 for an argument not above 0.
+// Correctly rounded; 207 for an argument not above 0.
 Extended naturalLog(Extended x);
-// 205 when the result leaves the range; underflow gives the nearest value.
+// Correctly rounded; 205 when the result leaves the range, underflow gives
+// the nearest value.
 Extended exponential(Extended x);
 
 }  // namespace common

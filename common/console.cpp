@@ -227,53 +227,20 @@ char32_t Console::readKey() {
   return key.ch;
 }
 
-void Console::readLine() {
-  line_.clear();
-  linePos_ = 0;
+Key Console::nextLineKey() {
   scanPending_ = false;  // a scan code left by readKey does not enter a line
-  for (;;) {
-    const Key key = nextKey();
-    if (key.kind != Key::Kind::character) continue;
-    const LineEdit edit = editLine(line_, screen_, key.ch);
-    if (edit != LineEdit::none) present();
-    if (edit == LineEdit::ended) return;
-  }
+  return nextKey();
 }
 
-char32_t Console::readChar() {
-  if (linePos_ >= line_.size()) readLine();
-  return line_[linePos_++];
+void Console::clearEntry(int x, int y) {
+  gotoXY(x, y);
+  clearToEndOfLine();
 }
 
-Text Console::readString(std::size_t capacity) {
-  if (linePos_ >= line_.size()) readLine();
-  Text result;
-  while (result.size() < capacity && linePos_ < line_.size() && line_[linePos_] != U'\r')
-    result.push_back(line_[linePos_++]);
-  return result;
-}
-
-void Console::skipRestOfLine() {
-  for (;;) {
-    if (linePos_ >= line_.size()) readLine();
-    if (line_[linePos_++] == U'\r') {
-      if (linePos_ < line_.size() && line_[linePos_] == U'\n') ++linePos_;
-      return;
-    }
-  }
-}
-
-Text Console::readNumberToken() {
-  for (;;) {
-    if (linePos_ >= line_.size()) readLine();
-    const char32_t c = line_[linePos_];
-    if (c != U' ' && c != U'\r' && c != U'\n') break;
-    ++linePos_;
-  }
-  Text token;
-  while (linePos_ < line_.size() && line_[linePos_] > U' ') token.push_back(line_[linePos_++]);
-  return token;
-}
+char32_t Console::readChar() { return lineInput_.readChar(); }
+Text Console::readString(std::size_t capacity) { return lineInput_.readString(capacity); }
+void Console::skipRestOfLine() { lineInput_.skipRestOfLine(); }
+Text Console::readNumberToken() { return lineInput_.readNumberToken(); }
 
 std::int32_t Console::readInteger() {
   const std::optional<std::int32_t> value = parseInteger(readNumberToken());
@@ -293,27 +260,13 @@ Extended Console::readReal() {
   return value;
 }
 
-template <typename Number, typename Read>
-Number Console::readInPlace(Read read, const std::function<bool(Number)>& accept) {
-  const int x = whereX();
-  const int y = whereY();
-  Number value;
-  do {
-    gotoXY(x, y);
-    clearToEndOfLine();
-    value = read();
-    skipRestOfLine();
-  } while (!accept(value));
-  return value;
-}
-
 std::int32_t Console::readIntegerInPlace(std::int32_t min, std::int32_t max) {
-  return readInPlace<std::int32_t>([this] { return readInteger(); },
-                                   [min, max](std::int32_t typed) { return typed >= min && typed <= max; });
+  return lineInput_.readInPlace([this] { return readInteger(); },
+                                [min, max](std::int32_t typed) { return typed >= min && typed <= max; });
 }
 
 Extended Console::readRealInPlace(const std::function<bool(Extended)>& accept) {
-  return readInPlace<Extended>([this] { return readReal(); }, accept);
+  return lineInput_.readInPlace([this] { return readReal(); }, accept);
 }
 
 // Text channels

@@ -42,7 +42,7 @@ class TextChannel {
   ByteSink* sink_ = nullptr;
 };
 
-class Console {
+class Console final : private LineInput::Keyboard {
  public:
   // The longest input line, not counting its CR LF.
   static constexpr std::size_t maxLineLength = maxInputLineLength;
@@ -163,14 +163,16 @@ class Console {
   [[noreturn]] void handleBreak();
   [[noreturn]] void handleInputEnd();
   Key nextKey();
-  void readLine();
+  // The line input's side of the keyboard.
+  Key nextLineKey() override;
+  Screen& echoScreen() override { return screen_; }
+  void echoChanged() override { present(); }
+  void clearEntry(int x, int y) override;
   Text readNumberToken();
   void emit(TextChannel& out, TextView s);
   bool closePrintJob();
   void stopWithError(const RuntimeError& error);
   void writeErrorLine(const RuntimeError& error);
-  template <typename Number, typename Read>
-  Number readInPlace(Read read, const std::function<bool(Number)>& accept);
 
   KeySource& keys_;
   Terminal& terminal_;
@@ -186,8 +188,7 @@ class Console {
   std::chrono::steady_clock::time_point lastFlush_;
   std::string notices_;
   std::function<void(const std::string&)> noticeSink_;
-  Text line_;
-  std::size_t linePos_ = 0;
+  LineInput lineInput_{*this};
   bool scanPending_ = false;
   std::uint8_t pendingScan_ = 0;
 };

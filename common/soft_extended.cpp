@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+
+#include "big_natural.h"
+#include "decimal_scan.h"
 
 namespace common {
 namespace {
@@ -151,105 +153,6 @@ const Wide& ln2() {
   return value;
 }
 
-// ---- Big unsigned integers for the exact decimal conversions: 32-bit
-// limbs, least significant first.
-using Big = std::vector<std::uint32_t>;
-
-void trim(Big& a) {
-  while (!a.empty() && a.back() == 0) a.pop_back();
-}
-
-void multiplySmall(Big& a, std::uint32_t k) {
-  std::uint64_t carry = 0;
-  for (auto& limb : a) {
-    const std::uint64_t v = static_cast<std::uint64_t>(limb) * k + carry;
-    limb = static_cast<std::uint32_t>(v);
-    carry = v >> 32;
-  }
-  if (carry != 0) a.push_back(static_cast<std::uint32_t>(carry));
-}
-
-void addSmall(Big& a, std::uint32_t k) {
-  std::uint64_t carry = k;
-  for (std::size_t i = 0; carry != 0; ++i) {
-    if (i == a.size()) a.push_back(0);
-    const std::uint64_t v = static_cast<std::uint64_t>(a[i]) + carry;
-    a[i] = static_cast<std::uint32_t>(v);
-    carry = v >> 32;
-  }
-}
-
-// a := a / k; returns the remainder.
-std::uint32_t divideSmall(Big& a, std::uint32_t k) {
-  std::uint64_t remainder = 0;
-  for (std::size_t i = a.size(); i-- > 0;) {
-    const std::uint64_t v = (remainder << 32) | a[i];
-    a[i] = static_cast<std::uint32_t>(v / k);
-    remainder = v % k;
-  }
-  trim(a);
-  return static_cast<std::uint32_t>(remainder);
-}
-
-void multiplyByPower(Big& a, std::uint32_t base, int count) {
-  // The largest power of the base in 32 bits, then the rest.
-  std::uint32_t chunk = base;
-  int perChunk = 1;
-  while (static_cast<std::uint64_t>(chunk) * base <= 0xFFFF'FFFFULL) {
-    chunk *= base;
-    ++perChunk;
-  }
-  for (; count >= perChunk; count -= perChunk) multiplySmall(a, chunk);
-  for (; count > 0; --count) multiplySmall(a, base);
-}
-
-void shiftLeft(Big& a, int bits) {
-  if (a.empty() || bits <= 0) return;
-  const auto limbs = static_cast<std::size_t>(bits / 32);
-  const int rest = bits % 32;
-  a.insert(a.begin(), limbs, 0);
-  if (rest != 0) {
-    std::uint32_t carry = 0;
-    for (std::size_t i = limbs; i < a.size(); ++i) {
-      const std::uint32_t v = a[i];
-      a[i] = (v << rest) | carry;
-      carry = v >> (32 - rest);
-    }
-    if (carry != 0) a.push_back(carry);
-  }
-}
-
-int bitLength(const Big& a) {
-  if (a.empty()) return 0;
-  return static_cast<int>(a.size() - 1) * 32 + (32 - std::countl_zero(a.back()));
-}
-
-// The top 128 bits of a and whether any bit below them is set; a is
-// a's top x 2^shift + rest.
-UInt128 topBits(const Big& a, int& shift, bool& sticky) {
-  const int length = bitLength(a);
-  shift = length > 128 ? length - 128 : 0;
-  UInt128 top = 0;
-  for (int bit = length - 1; bit >= shift; --bit)
-    top = (top << 1) | ((a[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1);
-  sticky = false;
-  for (int bit = 0; bit < shift && !sticky; ++bit) sticky = (a[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1;
-  return top;
-}
-
-std::string decimalString(Big a) {
-  std::string reversed;
-  while (!a.empty()) {
-    std::uint32_t chunk = divideSmall(a, 1'000'000'000);
-    for (int i = 0; i < 9; ++i) {
-      reversed.push_back(static_cast<char>('0' + chunk % 10));
-      chunk /= 10;
-    }
-  }
-  while (reversed.size() > 1 && reversed.back() == '0') reversed.pop_back();
-  return {reversed.rbegin(), reversed.rend()};
-}
-
 }  // namespace
 
 #if LDBL_MANT_DIG == 64
@@ -383,63 +286,17 @@ SoftExtended SoftExtended::exp() const {
 }
 
 SoftExtended SoftExtended::fromDecimal(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  Big digits;
-  std::int64_t exponent10 = 0;
-  int significantDigits = 0;
-  auto take = [&](char c) {
-    if (digits.empty() && c == '0') return;
-    multiplySmall(digits, 10);
-    addSmall(digits, static_cast<std::uint32_t>(c - '0'));
-    ++significantDigits;
-  };
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) take(text[i]);
-  if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      take(text[i]);
-      --exponent10;
-    }
+  const ScannedDecimal d = scanDecimal(text);
+  switch (d.range) {
+    case ScannedDecimal::Range::zero:
+    case ScannedDecimal::Range::tiny:
+      return zero(d.negative);
+    case ScannedDecimal::Range::huge:
+      return infinity(d.negative);
+    case ScannedDecimal::Range::inside:
+      break;
   }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    bool negativeExponent = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
-    if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
-      std::int64_t e = 0;
-      for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j)
-        e = std::min<std::int64_t>(e * 10 + (text[j] - '0'), 1'000'000);
-      exponent10 += negativeExponent ? -e : e;
-    }
-  }
-  if (digits.empty()) return zero(negative);
-  // Far beyond the range either way: no need to compute.
-  const std::int64_t magnitude10 = exponent10 + significantDigits;
-  if (magnitude10 > 4934) return infinity(negative);
-  if (magnitude10 < -4953) return zero(negative);
-  if (exponent10 >= 0) {
-    multiplyByPower(digits, 10, static_cast<int>(exponent10));
-    int shift = 0;
-    bool sticky = false;
-    const UInt128 top = topBits(digits, shift, sticky);
-    return round(negative, shift, top, sticky);
-  }
-  // digits / 10^k: scaled up by 2^s so that the quotient has well over 128
-  // bits, divided exactly (floor of floors is the floor), remainders sticky.
-  const int k = static_cast<int>(-exponent10);
-  const int s = std::max(0, 136 + k * 3322 / 1000 + 2 - bitLength(digits));
-  shiftLeft(digits, s);
-  bool sticky = false;
-  int count = k;
-  for (; count >= 9; count -= 9) sticky = divideSmall(digits, 1'000'000'000) != 0 || sticky;
-  std::uint32_t rest = 1;
-  for (; count > 0; --count) rest *= 10;
-  if (rest > 1) sticky = divideSmall(digits, rest) != 0 || sticky;
-  int shift = 0;
-  bool lower = false;
-  const UInt128 top = topBits(digits, shift, lower);
-  return round(negative, shift - s, top, sticky || lower);
+  return round(d.negative, static_cast<std::int32_t>(d.exponent), d.top, d.sticky);
 }
 
 void SoftExtended::decimalDigits(int significant, std::string& digits, int& exponent10) const {
@@ -450,16 +307,15 @@ void SoftExtended::decimalDigits(int significant, std::string& digits, int& expo
     return;
   }
   // value = n x 10^decimalExponent exactly: m x 2^e, or m x 5^-e x 10^e.
-  Big n{static_cast<std::uint32_t>(u.significand), static_cast<std::uint32_t>(u.significand >> 32)};
-  trim(n);
+  big::Natural n = big::fromInteger(u.significand);
   int decimalExponent = 0;
   if (u.exponent >= 0) {
-    shiftLeft(n, u.exponent);
+    big::shiftLeft(n, u.exponent);
   } else {
-    multiplyByPower(n, 5, -u.exponent);
+    big::multiplyByPower(n, 5, -u.exponent);
     decimalExponent = u.exponent;
   }
-  std::string all = decimalString(n);
+  std::string all = big::decimalString(n);
   exponent10 = static_cast<int>(all.size()) + decimalExponent;
   const auto keep = static_cast<std::size_t>(significant);
   if (all.size() <= keep) {

@@ -3,7 +3,8 @@
 // bit), every operation rounded once to nearest with ties to even, with
 // subnormal results as the hardware gives them. Used where the compiler's
 // long double is another format (WebAssembly); bit for bit the hardware's
-// results for + - * / and square root.
+// results for + - * / and square root. Its logarithm and exponential serve
+// both builds.
 #pragma once
 
 #include <bit>
@@ -39,6 +40,43 @@ constexpr int leadingZeros(UInt128 x) {
   const auto high = static_cast<std::uint64_t>(x >> 64);
   if (high != 0) return std::countl_zero(high);
   return 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// The product and the quotient of significands in 64-bit steps (no 128-bit
+// multiplication, division or variable shift: WebAssembly has none of them
+// and calls a library routine for each).
+
+// a x b = high x 2^64 + low.
+constexpr void multiplyWords(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
+  constexpr std::uint64_t half = 0xFFFF'FFFFULL;
+  const std::uint64_t a1 = a >> 32, a0 = a & half, b1 = b >> 32, b0 = b & half;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & half) + (p10 & half);
+  low = (middle << 32) | (p00 & half);
+  high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// (high x 2^64 + low) / divisor for high < divisor and a divisor with its
+// top bit set: two steps of 32-bit digits, each estimated from the
+// divisor's top digit and corrected at most twice.
+constexpr std::uint64_t divideWords(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                    std::uint64_t& remainder) {
+  constexpr std::uint64_t base = 1ULL << 32;
+  const std::uint64_t d1 = divisor >> 32, d0 = divisor & (base - 1);
+  auto digit = [&](std::uint64_t top, std::uint64_t next) {
+    std::uint64_t q = top / d1, rest = top - q * d1;
+    while (q >= base || q * d0 > ((rest << 32) | next)) {
+      --q;
+      rest += d1;
+      if (rest >= base) break;
+    }
+    return q;
+  };
+  const std::uint64_t q1 = digit(high, low >> 32);
+  const std::uint64_t middle = (high << 32) + (low >> 32) - q1 * divisor;  // below the divisor: exact modulo 2^64
+  const std::uint64_t q0 = digit(middle, low & (base - 1));
+  remainder = (middle << 32) + (low & (base - 1)) - q0 * divisor;
+  return (q1 << 32) | q0;
 }
 
 }  // namespace soft
@@ -147,6 +185,10 @@ class SoftExtended {
   // significand x 2^exponent (plus a little more when `sticky`), rounded to
   // nearest with ties to even; beyond the range gives infinity.
   static constexpr SoftExtended round(bool negative, std::int32_t exponent, UInt128 significand, bool sticky);
+  // The same for high x 2^64 + low with high's top bit set, a normal
+  // result in 64-bit steps; the rest goes to `round`.
+  static constexpr SoftExtended roundWords(bool negative, std::int32_t exponent, std::uint64_t high, std::uint64_t low,
+                                           bool sticky);
 
   constexpr bool isNan() const { return unpack().kind == soft::Kind::nan; }
   constexpr bool isInfinite() const { return unpack().kind == soft::Kind::infinite; }
@@ -237,6 +279,21 @@ constexpr SoftExtended SoftExtended::round(bool negative, std::int32_t exponent,
   return fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | resultField), kept);
 }
 
+constexpr SoftExtended SoftExtended::roundWords(bool negative, std::int32_t exponent, std::uint64_t high,
+                                                std::uint64_t low, bool sticky) {
+  std::int64_t field = static_cast<std::int64_t>(exponent) + 127 + soft::bias;
+  if (field <= 0 || field >= soft::maxField)
+    return round(negative, exponent, (static_cast<UInt128>(high) << 64) | low, sticky);
+  std::uint64_t kept = high;
+  if ((low >> 63) && (sticky || (low << 1) != 0 || (kept & 1))) {
+    if (++kept == 0) {  // carried out of 64 bits
+      kept = soft::integerBit;
+      if (++field >= soft::maxField) return infinity(negative);
+    }
+  }
+  return fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field), kept);
+}
+
 constexpr SoftExtended SoftExtended::fromBinary128(UInt128 bits) {
   const bool negative = static_cast<bool>(bits >> 127);
   const int field = static_cast<int>((bits >> 112) & 0x7FFF);
@@ -289,21 +346,50 @@ constexpr SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool su
   if (y.kind == soft::Kind::zero) return a;
   if (x.kind == soft::Kind::zero) return subtract ? -b : b;
   if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) std::swap(x, y);
-  // The larger at bits 126..63, the smaller aligned below it; what falls off
-  // the end is kept as a sticky bit at bit 0, below 62 guard bits.
-  const UInt128 large = static_cast<UInt128>(x.significand) << 62;
-  UInt128 small = static_cast<UInt128>(y.significand) << 62;
-  const std::int64_t distance = static_cast<std::int64_t>(x.exponent) - y.exponent;
-  if (distance >= 127) {
-    small = 1;
-  } else if (distance > 0) {
-    const bool lost = (small << (128 - distance)) != 0;
-    small = (small >> distance) | (lost ? 1 : 0);
+  // In two 64-bit words: the larger as the high word, the smaller aligned
+  // below its top bit; what falls off the end is kept as a sticky bit at
+  // the bottom, below 63 guard bits.
+  const std::uint64_t distance = static_cast<std::uint64_t>(static_cast<std::int64_t>(x.exponent) - y.exponent);
+  std::uint64_t high = x.significand, low = 0, smallHigh = 0, smallLow = 0;
+  if (distance == 0) {
+    smallHigh = y.significand;
+  } else if (distance < 64) {
+    smallHigh = y.significand >> distance;
+    smallLow = y.significand << (64 - distance);
+  } else if (distance < 128) {
+    smallLow = y.significand >> (distance - 64);
+    if (distance > 64 && (y.significand << (128 - distance)) != 0) smallLow |= 1;
+  } else {
+    smallLow = 1;
   }
-  if (x.negative == y.negative) return round(x.negative, x.exponent - 62, large + small, false);
-  const UInt128 difference = large - small;
-  if (difference == 0) return zero(false);
-  return round(x.negative, x.exponent - 62, difference, false);
+  std::int32_t exponent = x.exponent - 64;
+  if (x.negative == y.negative) {
+    low += smallLow;
+    const std::uint64_t carry = low < smallLow ? 1 : 0;
+    const std::uint64_t before = high;
+    high += smallHigh + carry;
+    if (high < before || (carry && high == before)) {  // carried out of 128 bits: one place down
+      low = (low >> 1) | (high << 63) | (low & 1);
+      high = (high >> 1) | soft::integerBit;
+      ++exponent;
+    }
+    return roundWords(x.negative, exponent, high, low, false);
+  }
+  const std::uint64_t borrow = low < smallLow ? 1 : 0;
+  low -= smallLow;
+  high -= smallHigh + borrow;
+  if (high == 0 && low == 0) return zero(false);
+  if (high == 0) {
+    high = low;
+    low = 0;
+    exponent -= 64;
+  }
+  if (const int shift = std::countl_zero(high); shift != 0) {
+    high = (high << shift) | (low >> (64 - shift));
+    low <<= shift;
+    exponent -= shift;
+  }
+  return roundWords(x.negative, exponent, high, low, false);
 }
 
 constexpr SoftExtended SoftExtended::multiply(SoftExtended a, SoftExtended b) {
@@ -316,7 +402,15 @@ constexpr SoftExtended SoftExtended::multiply(SoftExtended a, SoftExtended b) {
     return infinity(negative);
   }
   if (x.kind == soft::Kind::zero || y.kind == soft::Kind::zero) return zero(negative);
-  return round(negative, x.exponent + y.exponent, static_cast<UInt128>(x.significand) * y.significand, false);
+  std::uint64_t high = 0, low = 0;
+  soft::multiplyWords(x.significand, y.significand, high, low);
+  std::int32_t exponent = x.exponent + y.exponent;
+  if (!(high >> 63)) {  // both significands have their top bit set: one shift at most
+    high = (high << 1) | (low >> 63);
+    low <<= 1;
+    --exponent;
+  }
+  return roundWords(negative, exponent, high, low, false);
 }
 
 constexpr SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b) {
@@ -328,14 +422,18 @@ constexpr SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b) {
   if (y.kind == soft::Kind::infinite) return zero(negative);
   if (y.kind == soft::Kind::zero) return x.kind == soft::Kind::zero ? nan() : infinity(negative);
   if (x.kind == soft::Kind::zero) return zero(negative);
-  // 64 or 65 quotient bits, then two more, the remainder as sticky bit.
-  const UInt128 numerator = static_cast<UInt128>(x.significand) << 64;
-  UInt128 quotient = numerator / y.significand;
-  UInt128 remainder = numerator % y.significand;
-  remainder <<= 2;
-  quotient = (quotient << 2) | (remainder / y.significand);
-  remainder %= y.significand;
-  return round(negative, x.exponent - y.exponent - 66, quotient, remainder != 0);
+  // x.significand x 2^64 / y.significand: a leading quotient bit, 64 more,
+  // and with no leading bit one more from the remainder; what is left of
+  // the remainder is the sticky bit.
+  const std::uint64_t d = y.significand;
+  const bool leading = x.significand >= d;
+  std::uint64_t remainder = 0;
+  const std::uint64_t q = soft::divideWords(leading ? x.significand - d : x.significand, 0, d, remainder);
+  if (leading)
+    return roundWords(negative, x.exponent - y.exponent - 127, soft::integerBit | (q >> 1), q << 63, remainder != 0);
+  const bool next = remainder >= d - remainder;  // 2 x remainder >= d
+  const std::uint64_t rest = next ? remainder - (d - remainder) : remainder;
+  return roundWords(negative, x.exponent - y.exponent - 128, q, next ? soft::integerBit : 0, rest != 0);
 }
 
 constexpr std::partial_ordering SoftExtended::compare(SoftExtended b) const {

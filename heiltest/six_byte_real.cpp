@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
-#include <vector>
 
+#include "common/decimal_scan.h"
 #include "common/errors.h"
 
 namespace heiltest {
@@ -75,96 +76,6 @@ int bitLength(U128 v) {
   if (negative) bytes[5] = static_cast<std::uint8_t>(bytes[5] | 0x80);
   return SixByteReal::fromBytes(bytes);
 }
-
-// Just enough of an unbounded natural number for the exact decimal
-// conversion: 32-bit limbs, least significant first, no leading zero limb.
-class Natural {
- public:
-  bool isZero() const { return limbs_.empty(); }
-
-  void multiplyAdd(std::uint32_t factor, std::uint32_t addend) {
-    std::uint64_t carry = addend;
-    for (auto& limb : limbs_) {
-      const std::uint64_t t = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(t);
-      carry = t >> 32;
-    }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    trim();
-  }
-
-  void shiftLeft(int bits) {
-    if (isZero() || bits <= 0) return;
-    const auto words = static_cast<std::size_t>(bits / 32);
-    const int rest = bits % 32;
-    limbs_.insert(limbs_.begin(), words, 0);
-    if (rest != 0) {
-      std::uint32_t carry = 0;
-      for (std::size_t i = words; i < limbs_.size(); ++i) {
-        const std::uint32_t limb = limbs_[i];
-        limbs_[i] = (limb << rest) | carry;
-        carry = limb >> (32 - rest);
-      }
-      if (carry != 0) limbs_.push_back(carry);
-    }
-  }
-
-  int bitLength() const {
-    if (isZero()) return 0;
-    return static_cast<int>(32 * (limbs_.size() - 1)) + 32 - __builtin_clz(limbs_.back());
-  }
-
-  bool bit(int index) const {
-    const auto word = static_cast<std::size_t>(index / 32);
-    return word < limbs_.size() && ((limbs_[word] >> (index % 32)) & 1) != 0;
-  }
-
-  friend std::strong_ordering operator<=>(const Natural& a, const Natural& b) {
-    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() <=> b.limbs_.size();
-    for (std::size_t i = a.limbs_.size(); i-- > 0;)
-      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] <=> b.limbs_[i];
-    return std::strong_ordering::equal;
-  }
-
-  // *this -= other, with *this >= other.
-  void subtract(const Natural& other) {
-    std::int64_t borrow = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      std::int64_t t = std::int64_t{limbs_[i]} - borrow - (i < other.limbs_.size() ? other.limbs_[i] : 0);
-      borrow = t < 0 ? 1 : 0;
-      if (t < 0) t += std::int64_t{1} << 32;
-      limbs_[i] = static_cast<std::uint32_t>(t);
-    }
-    trim();
-  }
-
-  // floor(numerator / denominator) for a quotient known to fit 128 bits:
-  // schoolbook division one bit at a time.
-  static U128 quotient(const Natural& numerator, const Natural& denominator) {
-    Natural remainder;
-    U128 q = 0;
-    for (int i = numerator.bitLength() - 1; i >= 0; --i) {
-      remainder.shiftLeft(1);
-      if (numerator.bit(i)) {
-        if (remainder.isZero())
-          remainder.limbs_.push_back(1);
-        else
-          remainder.limbs_[0] |= 1;
-      }
-      if (remainder >= denominator) {
-        remainder.subtract(denominator);
-        if (i < 128) q |= U128{1} << i;
-      }
-    }
-    return q;
-  }
-
- private:
-  void trim() {
-    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
-  }
-  std::vector<std::uint32_t> limbs_;
-};
 
 }  // namespace
 
@@ -291,54 +202,22 @@ SixByteReal operator/(const SixByteReal& a, const SixByteReal& b) {
 }
 
 SixByteReal SixByteReal::fromDecimal(common::TextView token) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == U'+' || token[i] == U'-')) negative = token[i++] == U'-';
-  // The value is digits * 10^power10.
-  Natural digits;
-  int significantDigits = 0;
-  long power10 = 0;
-  auto isDigit = [&](std::size_t k) { return k < token.size() && token[k] >= U'0' && token[k] <= U'9'; };
-  auto takeDigit = [&](char32_t c) {
-    const auto d = static_cast<std::uint32_t>(c - U'0');
-    if (significantDigits > 0 || d != 0) ++significantDigits;
-    digits.multiplyAdd(10, d);
-  };
-  for (; isDigit(i); ++i) takeDigit(token[i]);
-  if (i < token.size() && token[i] == U'.') {
-    for (++i; isDigit(i); ++i) {
-      takeDigit(token[i]);
-      --power10;
-    }
+  // The grammar is ASCII; any other character ends the number.
+  std::string text(token.size(), '\0');
+  std::transform(token.begin(), token.end(), text.begin(),
+                 [](char32_t c) { return c < 0x80 ? static_cast<char>(c) : '\0'; });
+  const common::ScannedDecimal d = common::scanDecimal(text);
+  switch (d.range) {
+    case common::ScannedDecimal::Range::zero:
+    case common::ScannedDecimal::Range::tiny:
+      return {};
+    case common::ScannedDecimal::Range::huge:
+      overflow(sixByteConversion);
+    case common::ScannedDecimal::Range::inside:
+      break;
   }
-  if (i < token.size() && (token[i] == U'E' || token[i] == U'e')) {
-    ++i;
-    bool negativeExponent = false;
-    if (i < token.size() && (token[i] == U'+' || token[i] == U'-')) negativeExponent = token[i++] == U'-';
-    long exponent = 0;
-    // Saturates: far beyond the range either way.
-    for (; isDigit(i); ++i) exponent = std::min(exponent * 10 + static_cast<long>(token[i] - U'0'), 100000L);
-    power10 += negativeExponent ? -exponent : exponent;
-  }
-  if (digits.isZero()) return {};
-  // The value lies in [10^(significantDigits - 1 + power10), 10^(significantDigits + power10)).
-  if (significantDigits - 1 + power10 > 38) overflow(sixByteConversion);
-  if (significantDigits + power10 < -39) return {};  // below 1E-39: rounds below 2^-128
-
-  Natural numerator = digits;
-  Natural denominator;
-  denominator.multiplyAdd(1, 1);
-  for (long k = 0; k < power10; ++k) numerator.multiplyAdd(10, 0);
-  for (long k = 0; k > power10; --k) denominator.multiplyAdd(10, 0);
-  // Scale by 2^shift so that the quotient has 65 to 67 bits: at least one
-  // bit below the 40 for the rounding, and the truncation does not change
-  // that bit.
-  const int shift = 66 - (numerator.bitLength() - denominator.bitLength());
-  if (shift > 0)
-    numerator.shiftLeft(shift);
-  else
-    denominator.shiftLeft(-shift);
-  return roundAndPack(negative, Natural::quotient(numerator, denominator), -shift, sixByteConversion);
+  // Only the first bit below the 40 decides: the sticky bit is not needed.
+  return roundAndPack(d.negative, d.top, static_cast<int>(d.exponent), sixByteConversion);
 }
 
 }  // namespace heiltest

@@ -80,14 +80,12 @@ class Natural {
     return x;
   }
   friend Natural operator*(Natural x, std::uint32_t factor) { return x *= factor; }
-  friend Natural operator+(Natural x, const Natural& y) { return x += y; }
   friend Natural operator-(Natural x, const Natural& y) { return x -= y; }
   friend auto operator<=>(const Natural& x, const Natural& y) {
     for (std::size_t i = size; i-- > 0;)
       if (x.limb_[i] != y.limb_[i]) return x.limb_[i] <=> y.limb_[i];
     return std::strong_ordering::equal;
   }
-  friend bool operator==(const Natural& x, const Natural& y) = default;
 
  private:
   static constexpr std::size_t size = 12;

@@ -126,6 +126,32 @@ TEST(Table, Cases) {
   }
 }
 
+// p within a few units in the last place of the near/far boundary
+// |n ln q| = 1415: the table starts on the side that the exact logarithm
+// of the stored q gives (checked with 120-digit arithmetic), in the
+// terminal as in the web page. The C library's logl puts the first p of
+// each pair in the far case.
+TEST(Table, StartsOnTheSideOfTheExactLogarithmAtTheBoundary) {
+  struct Edge {
+    const char* n;
+    const char* p;
+    int startK;
+  };
+  const Edge cases[] = {
+      {"2633", "0.415740355790676932226787240743", 0},  // |n ln q| - 1415 = -1.2e-16
+      {"2633", "0.4157403557906769323081024", 968},     // +1.2e-16
+      {"299", "0.9911950522534515006225705", 0},        // -7.1e-17
+      {"299", "0.9911950522534515006767807", 276},      // +1.8e-15
+      {"60346", "0.02317534494382067788229159", 0},     // -4.1e-17
+      {"60346", "0.02317534494382067790092632", 1214},  // +3.3e-15
+  };
+  for (const Edge& c : cases) {
+    Harness h(runKeys(c.n, c.p, 'D', 40));
+    EXPECT_EQ(h.run(), 0) << c.n << " " << c.p;
+    EXPECT_EQ(h.program.startK, c.startK) << c.n << " " << c.p;
+  }
+}
+
 // binomialTerm on its own: both branches (n - k > k and the tie), the
 // single-step cases, and the largest far case.
 TEST(BinomialTerm, Values) {

@@ -46,6 +46,25 @@ TEST(Arithmetic, ErrorsOfTheFunctions) {
   EXPECT_EQ(squareRoot(2.25L), 1.5L);
 }
 
+// Correctly rounded results (from 120-digit arithmetic) where the C
+// library's logl and expl are one unit off: q = 1 - p of the binomial
+// table's knife-edge cases, and arguments of the near case's q^n.
+TEST(Arithmetic, LogarithmAndExponentialAreCorrectlyRounded) {
+  const std::pair<long double, long double> logarithms[] = {
+      {0x95920a40406b5f06p-64L, -0x8993b04600f8e702p-64L},  // n = 2633
+      {0x9042a0a752920a80p-70L, -0x97702918d4559e64p-61L},  // n = 299
+      {0xfa112e3b648ca7c9p-64L, -0xc01643596672ff65p-69L},  // n = 60346
+  };
+  for (auto [x, expected] : logarithms) EXPECT_EQ(naturalLog(x), expected) << static_cast<double>(x);
+  const std::pair<long double, long double> exponentials[] = {
+      {-0xff2e522311cfd4cfp-57L, 0xf32d3af98fbf32dcp-248L},
+      {-0xff2e522311cfd4cfp-55L, 0xd06f02fec503a5e3p-800L},
+      {-0xd7c0d9644c22f6d6p-55L, 0xb0fd451f0d135fc5p-686L},
+      {-0xb0dffffffffffffep-53L, 0xc034fe985d147898p-2105L},  // just above -1415
+  };
+  for (auto [x, expected] : exponentials) EXPECT_EQ(exponential(x), expected) << static_cast<double>(x);
+}
+
 TEST(Arithmetic, ExtendedRangeHoldsTheNearCase) {
   // q^n for n = 2041, p = 0.5 lies far below the smallest double.
   const Extended b = exponential(2041 * naturalLog(0.5L));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "common/console.h"
@@ -123,6 +124,32 @@ TEST(ReadKey, PendingScanCodeNeverEntersALine) {
     value = t.console.readInteger();
   });
   EXPECT_EQ(value, 7);
+}
+
+// A scan code not yet taken when a line input starts is dropped: the next
+// readKey after the line waits for a new key.
+TEST(ReadKey, PendingScanCodeDoesNotSurviveALineInput) {
+  struct Case {
+    const char* script;
+    std::function<void(Console&)> lineInput;
+  };
+  const Case cases[] = {
+      {"{F5}7\rx", [](Console& c) { c.readInteger(); }},
+      {"{Down}abc\rx", [](Console& c) { c.readString(10); }},
+      {"{F1}\rx", [](Console& c) { c.readChar(); }},
+      {"{F2}\rx", [](Console& c) { c.skipRestOfLine(); }},
+  };
+  for (const Case& c : cases) {
+    TestConsole t(c.script);
+    Text keys;
+    const int code = t.run([&] {
+      keys.push_back(t.console.readKey());
+      c.lineInput(t.console);
+      keys.push_back(t.console.readKey());
+    });
+    EXPECT_EQ(code, 0) << c.script;
+    EXPECT_EQ(keys, Text({0, U'x'})) << c.script;
+  }
 }
 
 TEST(CtrlBreak, AtAKeyReadWritesCaretCAndExits255) {

@@ -30,6 +30,12 @@ TEST(NumberSyntax, IntegerTable) {
       {"2147483647", true, 2147483647},
       {"-2147483648", true, -2147483647 - 1},
       {"2147483648", false, 0},
+      // Below -2^31: refused, never wrapped into the 32 bits.
+      {"-2147483649", false, 0},
+      {"-4294967295", false, 0},
+      {"-4294967296", false, 0},
+      {"-4294967297", false, 0},
+      {"-99999999999999999999", false, 0},
       {"$100000000", false, 0},
       {"12a", false, 0},
       {"1.5", false, 0},

@@ -1,7 +1,9 @@
 #include "common/soft_extended.h"
 
 #include <gtest/gtest.h>
+#if STATS_HAVE_QUADMATH
 #include <quadmath.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "common/testing/dyadic_decimal.h"
 #include "common/testing/extended_operands.h"
 
 namespace common {
@@ -62,6 +65,39 @@ TEST(SoftExtended, ArithmeticIsBitForBitTheHardware) {
     }
     EXPECT_EQ(wrong, 0) << c.name;
   }
+}
+
+// The 64-bit steps of multiplication and division against 128-bit
+// arithmetic: random words and the edges of the divisor's top digit,
+// where the estimated quotient digit needs its corrections.
+TEST(SoftExtended, WordStepsAreThe128BitProductAndQuotient) {
+  ExtendedOperands operands(41);
+  const std::uint64_t edges[] = {0,
+                                 1,
+                                 0xFFFF'FFFFULL,
+                                 0x1'0000'0000ULL,
+                                 0x8000'0000'0000'0000ULL,
+                                 ~0ULL,
+                                 0xFFFF'FFFF'0000'0000ULL,
+                                 0x8000'0000'FFFF'FFFFULL};
+  int wrong = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const std::uint64_t a = i % 4 == 0 ? edges[operands.next() % 8] : operands.next();
+    const std::uint64_t b = i % 4 == 1 ? edges[operands.next() % 8] : operands.next();
+    std::uint64_t high = 0, low = 0;
+    soft::multiplyWords(a, b, high, low);
+    const UInt128 product = static_cast<UInt128>(a) * b;
+    wrong += high != static_cast<std::uint64_t>(product >> 64) || low != static_cast<std::uint64_t>(product);
+
+    const std::uint64_t divisor = b | soft::integerBit;
+    const std::uint64_t top = a % divisor;
+    const UInt128 numerator = (static_cast<UInt128>(top) << 64) | (i % 3 == 0 ? ~0ULL : operands.next());
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = soft::divideWords(top, static_cast<std::uint64_t>(numerator), divisor, remainder);
+    if ((quotient != numerator / divisor || remainder != numerator % divisor) && ++wrong <= 5)
+      ADD_FAILURE() << std::hex << top << ':' << static_cast<std::uint64_t>(numerator) << " / " << divisor;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(SoftExtended, SquareRootAndRoundingAreBitForBitTheHardware) {
@@ -125,6 +161,7 @@ TEST(SoftExtended, ConversionsFromIntegersDoublesAndBinary128AreExact) {
   }
 }
 
+#if STATS_HAVE_QUADMATH
 // The reference for ln and exp: binary128 (113 bits) rounded to 64 bits,
 // unless its 49 further bits lie within two units of the midpoint between
 // two extended reals: then binary128 cannot tell the direction.
@@ -191,6 +228,11 @@ TEST(SoftExtended, LogarithmAndExponentialAreCorrectlyRounded) {
         c.name, lastBitFromLibrary, count, moreFromLibrary, undecided);
   }
 }
+#else
+TEST(SoftExtended, LogarithmAndExponentialAreCorrectlyRounded) {
+  GTEST_SKIP() << "the binary128 reference (libquadmath) comes with g++ only";
+}
+#endif
 
 SoftExtended fromStrtold(const std::string& s) { return SoftExtended(std::strtold(s.c_str(), nullptr)); }
 
@@ -242,18 +284,22 @@ TEST(SoftExtended, DecimalInputIsTheNearestValue) {
       x = SoftExtended::fromBits(
           static_cast<std::uint16_t>((x.signExponent() & 0x8000) | (soft::bias - 80 + operands.next() % 160)),
           x.significand() | soft::integerBit);
-    const auto low = static_cast<__float128>(static_cast<long double>(x));
-    const auto high = static_cast<__float128>(std::nextafterl(static_cast<long double>(x), HUGE_VALL));
-    if (std::isinf(static_cast<long double>(high))) continue;
-    char buffer[5200];
-    quadmath_snprintf(buffer, sizeof buffer, "%.*Qe", moderate ? 200 : 5100, low + (high - low) / 2);
-    std::string s = buffer;
-    const auto e = s.find('e');
-    ASSERT_NE(e, std::string::npos) << s << ' ' << show(x);
-    auto m = s.find_last_not_of('0', e - 1);
-    s = s.substr(0, m + 1) + s.substr(e);
-    std::string beside = s;
-    beside.insert(m + 1, 1, '1');
+    // The midpoint of the magnitudes of x and its neighbour above, exactly.
+    const SoftExtended next(std::nextafterl(static_cast<long double>(x), HUGE_VALL));
+    if (next.isInfinite()) continue;
+    const soft::Unpacked a = x.abs().unpack(), b = next.abs().unpack();
+    const int lowest =
+        std::min(a.significand != 0 ? a.exponent : b.exponent, b.significand != 0 ? b.exponent : a.exponent);
+    auto aligned = [lowest](const soft::Unpacked& u) {
+      return u.significand == 0 ? UInt128{0} : static_cast<UInt128>(u.significand) << (u.exponent - lowest);
+    };
+    const UInt128 sum = aligned(a) + aligned(b);
+    const std::string sign = x.isNegative() && next.isNegative() ? "-" : "";
+    const std::string s = sign + testing::dyadicDecimal(sum, lowest - 1);
+    const std::string beside = sign + testing::justAbove(testing::dyadicDecimal(sum, lowest - 1), 1);
+    // A hair beyond the midpoint: the neighbour of larger magnitude.
+    if (!same(SoftExtended::fromDecimal(beside), x.abs() < next.abs() ? next : x) && ++wrong <= 5)
+      ADD_FAILURE() << beside.substr(0, 60) << "...: " << show(SoftExtended::fromDecimal(beside));
     for (const std::string& t : {s, beside}) {
       if (!same(SoftExtended::fromDecimal(t), fromStrtold(t)) && ++wrong <= 5)
         ADD_FAILURE() << t.substr(0, 60) << "...: strtold " << show(fromStrtold(t)) << ", software "

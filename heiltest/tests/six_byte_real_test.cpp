@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/testing/dyadic_decimal.h"
 #include "heiltest/tests/exact_reference.h"
 
 namespace heiltest {
@@ -134,6 +135,45 @@ TEST(SixByteRealDecimal, RangeEndsFlushToZeroOrOverflow) {
   EXPECT_EQ(errorOf([] { dec("1E99999999999"); }), common::errorOverflow);
   const auto q = ref::decimal(false, 17, 37);
   EXPECT_EQ("", ref::checkRounded(q.num, q.den, ref::outcomeOf([] { return dec("1.7E38"); })));
+}
+
+// Midpoints between neighbours and the ends of the range, exactly and a
+// hair (100,000 digits further) below and above them: halves go away from
+// zero, so only the hair below rounds down.
+TEST(SixByteRealDecimal, AwkwardNumbersWithManyDigits) {
+  using common::testing::dyadicDecimal;
+  constexpr int manyDigits = 100'000;
+  constexpr std::uint64_t two40 = std::uint64_t{1} << 40;
+  struct Case {
+    const char* name;
+    std::string midpoint;
+    SixByteReal below, atAndAbove;
+    bool overflowAbove = false;
+  };
+  const Case cases[] = {
+      {"1 + 2^-40", dyadicDecimal(two40 + 1, -40), SixByteReal{1}, value(hidden + 1, -39)},
+      {"2^40 + 1", dyadicDecimal(two40 + 1, 0), value(hidden, 1), value(hidden + 1, 1)},
+      {"0.1 between neighbours", dyadicDecimal(2 * 0xCCCC'CCCC'CDULL - 1, -44), value(0xCCCC'CCCC'CCULL, -43),
+       value(0xCCCC'CCCC'CDULL, -43)},
+      {"2^-128 - 2^-169", dyadicDecimal(2 * two40 - 1, -169), SixByteReal{}, smallest},
+      {"largest + half a unit", dyadicDecimal(2 * two40 - 1, 86), largest, SixByteReal{}, true},
+  };
+  for (const Case& c : cases) {
+    const std::string below = common::testing::justBelow(c.midpoint, manyDigits);
+    const std::string above = common::testing::justAbove(c.midpoint, manyDigits);
+    EXPECT_EQ(show(dec(below.c_str())), show(c.below)) << c.name << ", below";
+    EXPECT_EQ(show(dec(("-" + below).c_str())), show(-c.below)) << c.name << ", below, negative";
+    for (const std::string& text : {c.midpoint, above}) {
+      if (c.overflowAbove) {
+        EXPECT_EQ(errorOf([&] { dec(text.c_str()); }), common::errorOverflow) << c.name;
+      } else {
+        EXPECT_EQ(show(dec(text.c_str())), show(c.atAndAbove)) << c.name;
+      }
+    }
+  }
+  // The operand of 100,000 digits: the nearest value to 1/3.
+  EXPECT_EQ(show(dec(("0." + std::string(manyDigits, '3')).c_str())), show(value(0xAA'AAAA'AAABULL, -41)));
+  EXPECT_EQ(show(dec((std::string(manyDigits, '0') + "4E-5").c_str())), show(dec("4E-5")));
 }
 
 TEST(SixByteRealDecimal, RandomDecimalsRoundToTheNearestValue) {

@@ -65,6 +65,11 @@ int main() {
       {"binomtab", "65534\r0.5\rD\rj\r" + pages()},
       {"binomtab", "65534\r0.00001\rD\rj\r" + pages()},
       {"binomtab", "30\r0.5\rB\r" + pages()},
+      // Within units in the last place of the near/far boundary.
+      {"binomtab", "2633\r0.415740355790676932226787240743\rD\rj\r" + pages()},
+      {"binomtab", "2633\r0.4157403557906769323081024\rD\rj\r" + pages()},
+      {"binomtab", "299\r0.9911950522534515006225705\rD\rj\r" + pages()},
+      {"binomtab", "60346\r0.02317534494382067788229159\rD\rj\r" + pages()},
       {"stichsim", "p = 0.5\rp > 0.5\r5 %\r20\r0.5\r30\rD\rj\r" + pages()},
       {"stichsim", "\r\r\r250\r0.001\r500\rD\rj\r" + pages()},
       {"stichsim", "\r\r\r7\r0.999999\r2000\rD\rj\r" + pages()},
