@@ -11,18 +11,28 @@ find_program(STATS_NODE node REQUIRED)
 # The programs end by exceptions (runtime error stop, Ctrl-C, program end).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Small code, optimised across the whole program: the page is loaded over
+# the network, and its size is what a first visit waits for.
+add_compile_options(-Oz -flto)
+add_link_options(-Oz -flto)
 
 configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY)
 
+# The most a program's page may weigh gzipped (gzip -9): a first visit
+# loads it whole. The page's build fails with its figure beyond it.
+set(STATS_PAGE_GZIP_LIMIT 163840 CACHE STRING "Largest gzipped size of a program's page in bytes")
+
 function(add_web_page program)
-  # Key waits unwind to the page and resume (Asyncify); the WebAssembly is
-  # embedded in the script, which createProgram() starts.
-  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE=1 -sMODULARIZE=1
+  # Key waits unwind to the page and resume (Asyncify); createProgram()
+  # starts the program. The WebAssembly (PROGRAM.wasm beside the script)
+  # goes into the page with the script, so that the page needs no fetch.
+  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
     OUTPUT ${page}
-    COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}> ${STATS_XTERM_DIR} ${page}
+    COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}>
+            $<TARGET_FILE_DIR:${program}>/${program}.wasm ${STATS_XTERM_DIR} ${page} ${STATS_PAGE_GZIP_LIMIT}
     DEPENDS ${program} ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js
             ${STATS_WEB_DIR}/page.css ${STATS_XTERM_DIR}/lib/xterm.js
     VERBATIM)
