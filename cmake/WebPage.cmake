@@ -22,11 +22,43 @@ configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY
 # loads it whole. The page's build fails with its figure beyond it.
 set(STATS_PAGE_GZIP_LIMIT 163840 CACHE STRING "Largest gzipped size of a program's page in bytes")
 
+file(READ ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json STATS_ASYNCIFY_LISTS)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json)
+set(STATS_ASYNCIFY_REMOVE "")
+string(JSON every GET ${STATS_ASYNCIFY_LISTS} "every program")
+string(JSON count LENGTH ${every})
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON name GET ${every} ${i})
+  list(APPEND STATS_ASYNCIFY_REMOVE "\"${name}\"")
+endforeach()
+
 function(add_web_page program)
   # Key waits unwind to the page and resume (Asyncify); createProgram()
   # starts the program. The WebAssembly (PROGRAM.wasm beside the script)
   # goes into the page with the script, so that the page needs no fetch.
-  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
+  # Asyncify instruments every function that may be on the stack when a
+  # key wait unwinds it, and takes any call that can throw for one: the
+  # functions in asyncify_remove.json (strings, containers, allocation,
+  # number formatting and arithmetic, the renderer and the key decoder,
+  # printf) never wait for a key, and stay as they are, smaller and faster.
+  # The list holds those of every program and those each program has (a
+  # name no function of the program matches is a warning of the linker).
+  set(removeList ${STATS_ASYNCIFY_REMOVE})
+  string(JSON own GET ${STATS_ASYNCIFY_LISTS} ${program})
+  string(JSON count LENGTH ${own})
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON name GET ${own} ${i})
+      list(APPEND removeList "\"${name}\"")
+    endforeach()
+  endif()
+  list(JOIN removeList ", " removeList)
+  set(removeFile ${CMAKE_BINARY_DIR}/asyncify/${program}_remove.json)
+  file(CONFIGURE OUTPUT ${removeFile} CONTENT "[${removeList}]\n")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile})
+  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile} -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
