@@ -11,10 +11,10 @@ find_program(STATS_NODE node REQUIRED)
 # The programs end by exceptions (runtime error stop, Ctrl-C, program end).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# Small code, optimised across the whole program: the page is loaded over
-# the network, and its size is what a first visit waits for.
-add_compile_options(-Oz -flto)
-add_link_options(-Oz -flto)
+# Optimised across the whole program. -O2: the first table of binomtab
+# 65534 0.5 comes about a fifth sooner than with -Oz, for 5 % more page.
+add_compile_options(-O2 -flto)
+add_link_options(-O2 -flto)
 
 configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY)
 

@@ -33,17 +33,32 @@ function binaryLiteral(bytes) {
   }
   return '"' + parts.join('') + '"';
 }
-// createProgram() with the WebAssembly given, so that it fetches nothing.
-const withBinary = `
-var createProgram = (function (create, text) {
+// The WebAssembly is compiled from the page's first script on, while the
+// browser goes on with xterm.js and the page; createProgram() then takes
+// the compiled module instead of fetching a file.
+const compileEarly = `
+var programModule = (function (text) {
+  var bytes = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; i++) bytes[i] = (text.charCodeAt(i) - ${shift}) & 255;
+  return WebAssembly.compile(bytes);
+})(${binaryLiteral(fs.readFileSync(programWasm))});
+`;
+const withModule = `
+var createProgram = (function (create) {
   return function (module) {
-    var bytes = new Uint8Array(text.length);
-    for (var i = 0; i < text.length; i++) bytes[i] = (text.charCodeAt(i) - ${shift}) & 255;
-    text = null;
-    module.wasmBinary = bytes;
+    module.instantiateWasm = function (imports, receive) {
+      programModule.then(function (compiled) {
+        return WebAssembly.instantiate(compiled, imports).then(function (instance) {
+          receive(instance, compiled);
+        });
+      }).catch(function (error) {
+        console.error(error);
+      });
+      return {};
+    };
     return create(module);
   };
-})(createProgram, ${binaryLiteral(fs.readFileSync(programWasm))});
+})(createProgram);
 `;
 
 const here = __dirname;
@@ -53,10 +68,12 @@ const parts = {
   XTERM_CSS: read(path.join(xtermDir, 'css', 'xterm.css')),
   PAGE_CSS: read(path.join(here, 'page.css')),
   XTERM_JS: script(read(path.join(xtermDir, 'lib', 'xterm.js'))),
-  PROGRAM_JS: script(read(programJs)) + withBinary,
+  PROGRAM_JS: script(read(programJs)) + withModule,
   PAGE_JS: script(read(path.join(here, 'page.js'))),
 };
 let html = read(path.join(here, 'page.html')).replace('<html lang="de">', `<html lang="de" data-program="${program}">`);
+const firstScript = html.indexOf('<script>');
+html = html.slice(0, firstScript) + '<script>' + compileEarly + '</script>\n' + html.slice(firstScript);
 // One pass, so that a placeholder-like text inside a part stays as it is.
 html = html.replace(/\{\{([A-Z_]+)\}\}/g, (whole, name) => (name in parts ? parts[name] : whole));
 const page = Buffer.from(html, 'utf8');
