@@ -114,6 +114,18 @@ int main(int argc, char** argv) {
                           .with(std::string("TERM=") + term)
                           .paced(std::string(pages, ' ') + "n", pace));
   }
+  // From the device answer to the first page of the table on a terminal,
+  // and from a key to each of the next five pages (their median).
+  const auto pageTime = [&](bool first) {
+    const std::vector<double> times = bench::pageTimes({program()}, "TERM=xterm", "65534\r0.5\r", "Ausgabe auf dem",
+                                                       "B\r", "Bitte Taste", "     ");
+    bench::ProcessResult r;
+    r.exitStatus = times.size() == 6 ? 0 : 1;
+    if (r.exitStatus == 0) r.wallSeconds = first ? times[0] : bench::detail::quantile({times.begin() + 1, times.end()}, 0.5);
+    return r;
+  };
+  cases.push_back(ProcessCase("B to the first page, xterm", {}).runs([&] { return pageTime(true); }));
+  cases.push_back(ProcessCase("a key to the next page, xterm", {}).runs([&] { return pageTime(false); }));
   cases.push_back(ProcessCase("tmux alone", {}).runs([&] { return inTmux(keysFile, false); }));
   cases.push_back(ProcessCase("in tmux", {}).against("tmux alone").runs([&] { return inTmux(keysFile, true); }));
   std::printf("binomtab 65534 0.5: %zu pages, the bare loops' output checked against the program's\n", pages + 1);

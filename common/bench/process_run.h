@@ -194,6 +194,86 @@ inline ProcessResult runProcess(const ProcessCase& c, bool keepOutput = false) {
   return result;
 }
 
+// On a terminal of 80 x 25: types `dialog`, waits for `ready` on the
+// screen, then sends `answer` and takes the time until the last byte of
+// what it brings, the page that shows `marker` (page 0), and so on for
+// each key of `keys` (pages 1, 2, ...: the renderer sends what changed, so
+// that these are told by the output ending, 30 ms without a byte). Times
+// in seconds; then the program is stopped.
+inline std::vector<double> pageTimes(const std::vector<std::string>& argv, const std::string& environment,
+                                     const std::string& dialog, const std::string& ready, const std::string& answer,
+                                     const std::string& marker, const std::string& keys) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ::grantpt(master);
+  ::unlockpt(master);
+  const std::string slaveName = ::ptsname(master);
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ::ioctl(master, TIOCSWINSZ, &size);
+  const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+  termios modes{};
+  ::tcgetattr(slave, &modes);
+  ::cfmakeraw(&modes);
+  ::tcsetattr(slave, TCSANOW, &modes);
+  ::close(slave);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_addopen(&actions, 0, slaveName.c_str(), O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  std::vector<std::string> env = {environment};
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp, args;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argvCopy = argv;
+  for (auto& a : argvCopy) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  std::vector<double> times;
+  if (spawned != 0) return times;
+  std::string seen;
+  char buffer[65536];
+  auto lastByte = std::chrono::steady_clock::now();
+  // Reads until `text` is in what came since the last key, and then until
+  // the output pauses; false at the end.
+  const auto waitFor = [&](const std::string& text, int quietMs) {
+    for (;;) {
+      const bool found = seen.find(text) != std::string::npos;
+      if (found && quietMs == 0) return true;
+      pollfd fd{master, POLLIN, 0};
+      const int polled = ::poll(&fd, 1, found ? quietMs : 10000);
+      if (polled == 0 && found) return true;
+      if (polled <= 0) return false;
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      lastByte = std::chrono::steady_clock::now();
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  const auto send = [&](const std::string& text) {
+    seen.clear();
+    return ::write(master, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  };
+  bool going = send(dialog) && waitFor(ready, 30);
+  for (std::size_t page = 0; going && page <= keys.size(); ++page) {
+    const auto start = std::chrono::steady_clock::now();
+    going = send(page == 0 ? answer : std::string(1, keys[page - 1])) && waitFor(page == 0 ? marker : "", 30);
+    if (going) times.push_back(detail::seconds(lastByte - start));
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  return times;
+}
+
 // Ends the benchmark with the first line where two outputs differ: a bare
 // loop that no longer prints what the program prints is no limit of it.
 inline void requireSameOutput(const std::string& what, const std::string& program, const std::string& bare) {
