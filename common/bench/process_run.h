@@ -7,7 +7,8 @@
 // Reported per case: the median wall-clock time with its spread, the
 // process's CPU time, the bytes it wrote and the reads that took them; per
 // case with a limit (its bare loop), the ratio of the medians and the
-// spread of the ratios within a round.
+// spread of the ratios within a round. pageTimes() times single pages on
+// a terminal: from a key to the page it brings.
 #pragma once
 
 #include <fcntl.h>
@@ -72,6 +73,27 @@ namespace detail {
 
 inline double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// A pseudo-terminal of 80 x 25, its master returned and the slave's name
+// set. Raw before the program starts, so that the keys typed ahead are not
+// echoed; the program's own modes are the same.
+inline int openTerminal(std::string& slaveName) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ::grantpt(master);
+  ::unlockpt(master);
+  slaveName = ::ptsname(master);
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ::ioctl(master, TIOCSWINSZ, &size);
+  const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+  termios modes{};
+  ::tcgetattr(slave, &modes);
+  ::cfmakeraw(&modes);
+  ::tcsetattr(slave, TCSANOW, &modes);
+  ::close(slave);
+  return master;
+}
+
 }  // namespace detail
 
 inline ProcessResult runProcess(const ProcessCase& c, bool keepOutput = false) {
@@ -87,22 +109,8 @@ inline ProcessResult runProcess(const ProcessCase& c, bool keepOutput = false) {
   // to draw on; on the terminal, that is its controlling one.
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   if (c.onTerminal) {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ::grantpt(master);
-    ::unlockpt(master);
-    const std::string slaveName = ::ptsname(master);
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    ::ioctl(master, TIOCSWINSZ, &size);
-    // Raw before the program starts, so that the keys typed ahead are not
-    // echoed; the program's own modes are the same.
-    const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-    termios modes{};
-    ::tcgetattr(slave, &modes);
-    ::cfmakeraw(&modes);
-    ::tcsetattr(slave, TCSANOW, &modes);
-    ::close(slave);
+    std::string slaveName;
+    master = detail::openTerminal(slaveName);
     posix_spawn_file_actions_addopen(&actions, 0, slaveName.c_str(), O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
   } else {
@@ -203,20 +211,8 @@ inline ProcessResult runProcess(const ProcessCase& c, bool keepOutput = false) {
 inline std::vector<double> pageTimes(const std::vector<std::string>& argv, const std::string& environment,
                                      const std::string& dialog, const std::string& ready, const std::string& answer,
                                      const std::string& marker, const std::string& keys) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ::grantpt(master);
-  ::unlockpt(master);
-  const std::string slaveName = ::ptsname(master);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ::ioctl(master, TIOCSWINSZ, &size);
-  const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-  termios modes{};
-  ::tcgetattr(slave, &modes);
-  ::cfmakeraw(&modes);
-  ::tcsetattr(slave, TCSANOW, &modes);
-  ::close(slave);
+  std::string slaveName;
+  const int master = detail::openTerminal(slaveName);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_t attributes;
@@ -306,6 +302,7 @@ struct Options {
   int rounds = 10;
   std::string only;  // cases whose names contain it (and their limits)
   unsigned seed = std::random_device{}();
+  bool longRuns = false;  // also the paced runs of whole large cases (many seconds each)
 };
 
 inline Options parseOptions(int argc, char** argv, int defaultRounds) {
@@ -316,8 +313,9 @@ inline Options parseOptions(int argc, char** argv, int defaultRounds) {
     if (a.rfind("--rounds=", 0) == 0) o.rounds = std::max(1, std::atoi(a.c_str() + 9));
     else if (a.rfind("--only=", 0) == 0) o.only = a.substr(7);
     else if (a.rfind("--seed=", 0) == 0) o.seed = static_cast<unsigned>(std::strtoul(a.c_str() + 7, nullptr, 10));
+    else if (a == "--long") o.longRuns = true;
     else {
-      std::fprintf(stderr, "usage: %s [--rounds=N] [--only=TEXT] [--seed=N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds=N] [--only=TEXT] [--seed=N] [--long]\n", argv[0]);
       std::exit(2);
     }
   }

@@ -1,8 +1,9 @@
 // The whole stichsim process for 65,535 samples of n = 250 (seed 7, 337
 // pages): piped and drawn on a terminal, against a bare loop that prints
 // exactly the same (checked before the rounds), and 2,000 samples on a
-// terminal with a key every 10 or 100 ms, as a person types; all cases
-// interleaved. Options: --rounds=N --only=TEXT --seed=N.
+// terminal with a key every 10 or 100 ms, as a person types (with --long
+// all 65,535 too); all cases interleaved. Options: --rounds=N --only=TEXT
+// --seed=N --long.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,7 +56,15 @@ int main(int argc, char** argv) {
   // are not sent; paced keys show every page. TERM=xterm erases in the
   // background colour, vt100 does not.
   std::vector<ProcessCase> cases = {bare, piped, bareOnTerminal};
+  const std::size_t allPrompts = prompts(record);
   for (const char* term : {"xterm", "vt100"}) {
+    // With --long all 65,535 samples at both paces too (about 3.5 and 34 s).
+    if (options.longRuns)
+      for (const int pace : {10, 100})
+        cases.push_back(ProcessCase("65535, keys every " + std::to_string(pace) + " ms, " + term, withSeed, dialog(65535, "\r"))
+                            .on(true)
+                            .with(std::string("TERM=") + term)
+                            .paced(std::string(allPrompts, ' ') + "n", pace));
     cases.push_back(ProcessCase(std::string("on a terminal, ") + term, withSeed, dialog(65535, "\r") + std::string(400, ' ') + "n")
                         .on(true)
                         .with(std::string("TERM=") + term)
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
                           .paced(std::string(fewPrompts, ' ') + "n", pace));
   }
   std::printf("stichsim 65535 samples: %zu pages (2000 samples: %zu), the bare loop's output checked against the program's\n",
-              prompts(record) + 1, fewPrompts + 1);
+              allPrompts + 1, fewPrompts + 1);
   bench::runInterleaved(cases, options);
   return 0;
 }
