@@ -384,7 +384,7 @@ inline void runInterleaved(std::vector<ProcessCase> cases, const Options& option
                 *std::min_element(wall.begin(), wall.end()) * 1e3, detail::quantile(cpu, 0.5) * 1e3,
                 detail::quantile(bytes, 0.5), detail::quantile(reads, 0.5));
   }
-  std::printf("\n%-34s %-24s %8s %8s %8s %8s\n", "case", "against", "medians", "q1", "q3", "cpu");
+  std::printf("\n%-34s %-30s %8s %8s %8s %8s\n", "case", "against", "medians", "q1", "q3", "cpu");
   for (std::size_t i = 0; i < count; ++i) {
     const auto limit = std::find_if(cases.begin(), cases.end(), [&](const ProcessCase& c) { return c.name == cases[i].limit; });
     if (limit == cases.end()) continue;
@@ -399,7 +399,7 @@ inline void runInterleaved(std::vector<ProcessCase> cases, const Options& option
     // No CPU figure where the case is no single process of its own (tmux).
     char cpuText[16] = "-";
     if (std::isfinite(cpuRatio) && cpuRatio > 0) std::snprintf(cpuText, sizeof cpuText, "%.2fx", cpuRatio);
-    std::printf("%-34s %-24s %7.2fx %7.2fx %7.2fx %8s\n", cases[i].name.c_str(), cases[j].name.c_str(), wallRatio,
+    std::printf("%-34s %-30s %7.2fx %7.2fx %7.2fx %8s\n", cases[i].name.c_str(), cases[j].name.c_str(), wallRatio,
                 detail::quantile(ratios, 0.25), detail::quantile(ratios, 0.75), cpuText);
   }
 }
