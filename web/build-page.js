@@ -72,7 +72,10 @@ const parts = {
   PAGE_JS: script(read(path.join(here, 'page.js'))),
 };
 let html = read(path.join(here, 'page.html')).replace('<html lang="de">', `<html lang="de" data-program="${program}">`);
-const firstScript = html.indexOf('<script>');
+// Before the page's first script (or at the end of the body).
+let firstScript = html.search(/<script\b/i);
+if (firstScript < 0) firstScript = html.search(/<\/body>/i);
+if (firstScript < 0) firstScript = html.length;
 html = html.slice(0, firstScript) + '<script>' + compileEarly + '</script>\n' + html.slice(firstScript);
 // One pass, so that a placeholder-like text inside a part stays as it is.
 html = html.replace(/\{\{([A-Z_]+)\}\}/g, (whole, name) => (name in parts ? parts[name] : whole));
