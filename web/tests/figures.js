@@ -180,7 +180,9 @@ async function main() {
       first.push(r.first);
       later.push(...r.later);
     }
-    console.log(`native in tmux\n  binomtab 65534 0.5, B to the first page:  ${summary(first)}\n  binomtab 65534 0.5, a key to pages 2-6:   ${summary(later)}`);
+    // Each tmux command takes milliseconds itself: the pty cases of
+    // binomtab_process_bench time the program alone.
+    console.log(`native in tmux (with tmux's own command latency)\n  binomtab 65534 0.5, B to the first page:  ${summary(first)}\n  binomtab 65534 0.5, a key to pages 2-6:   ${summary(later)}`);
   }
   console.log(`load average ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
 }
