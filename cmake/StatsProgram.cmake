@@ -83,8 +83,8 @@ function(stats_include_root target)
 endfunction()
 
 # A benchmark of whole processes (bench/process_bench.cpp) that runs the
-# program against a bare loop doing the same work (the target `bare`), both
-# measured in the same run; run by hand, not by ctest. The source knows
+# program against a bare loop printing the same (the target `bare`),
+# interleaved; run by hand, not by ctest. The source knows
 # them as PROGRAM and BARE_LOOP, and a compiled stand-in for lp as STAND_IN_LP.
 # The bare loop is linked as the programs are, so that both start alike.
 function(add_process_bench program bare)
@@ -92,8 +92,8 @@ function(add_process_bench program bare)
     return()
   endif()
   stats_link_own_runtime(${bare})
+  target_include_directories(${bare} PRIVATE ${PROJECT_SOURCE_DIR})
   add_executable(${program}_process_bench bench/process_bench.cpp)
-  target_link_libraries(${program}_process_bench PRIVATE benchmark::benchmark)
   target_include_directories(${program}_process_bench PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${program}_process_bench PRIVATE PROGRAM="$<TARGET_FILE:${program}>"
                              BARE_LOOP="$<TARGET_FILE:${bare}>" STAND_IN_LP="$<TARGET_FILE:lp_stand_in>")

@@ -11,18 +11,60 @@ find_program(STATS_NODE node REQUIRED)
 # The programs end by exceptions (runtime error stop, Ctrl-C, program end).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Optimised across the whole program. -O2: the first table of binomtab
+# 65534 0.5 comes about a fifth sooner than with -Oz, for 5 % more page.
+add_compile_options(-O2 -flto)
+add_link_options(-O2 -flto)
 
 configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY)
 
+# The most a program's page may weigh gzipped (gzip -9): a first visit
+# loads it whole. The page's build fails with its figure beyond it.
+set(STATS_PAGE_GZIP_LIMIT 163840 CACHE STRING "Largest gzipped size of a program's page in bytes")
+
+file(READ ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json STATS_ASYNCIFY_LISTS)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json)
+set(STATS_ASYNCIFY_REMOVE "")
+string(JSON every GET ${STATS_ASYNCIFY_LISTS} "every program")
+string(JSON count LENGTH ${every})
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON name GET ${every} ${i})
+  list(APPEND STATS_ASYNCIFY_REMOVE "\"${name}\"")
+endforeach()
+
 function(add_web_page program)
-  # Key waits unwind to the page and resume (Asyncify); the WebAssembly is
-  # embedded in the script, which createProgram() starts.
-  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE=1 -sMODULARIZE=1
+  # Key waits unwind to the page and resume (Asyncify); createProgram()
+  # starts the program. The WebAssembly (PROGRAM.wasm beside the script)
+  # goes into the page with the script, so that the page needs no fetch.
+  # Asyncify instruments every function that may be on the stack when a
+  # key wait unwinds it, and takes any call that can throw for one: the
+  # functions in asyncify_remove.json (strings, containers, allocation,
+  # number formatting and arithmetic, the renderer and the key decoder,
+  # printf) never wait for a key, and stay as they are, smaller and faster.
+  # The list holds those of every program and those each program has (a
+  # name no function of the program matches is a warning of the linker).
+  set(removeList ${STATS_ASYNCIFY_REMOVE})
+  string(JSON own GET ${STATS_ASYNCIFY_LISTS} ${program})
+  string(JSON count LENGTH ${own})
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON name GET ${own} ${i})
+      list(APPEND removeList "\"${name}\"")
+    endforeach()
+  endif()
+  list(JOIN removeList ", " removeList)
+  set(removeFile ${CMAKE_BINARY_DIR}/asyncify/${program}_remove.json)
+  file(CONFIGURE OUTPUT ${removeFile} CONTENT "[${removeList}]\n")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile})
+  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile} -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
     OUTPUT ${page}
-    COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}> ${STATS_XTERM_DIR} ${page}
+    COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}>
+            $<TARGET_FILE_DIR:${program}>/${program}.wasm ${STATS_XTERM_DIR} ${page} ${STATS_PAGE_GZIP_LIMIT}
     DEPENDS ${program} ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js
             ${STATS_WEB_DIR}/page.css ${STATS_XTERM_DIR}/lib/xterm.js
     VERBATIM)

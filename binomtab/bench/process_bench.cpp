@@ -1,15 +1,15 @@
-// The whole binomtab process for n = 65534, p = 0.5 (about 1,300 rows,
-// 76 pages): piped, printed to a stand-in lp, and drawn on a terminal,
-// against a bare loop that computes and prints the same rows, all measured
-// in the same run. Wall-clock time per run; cpu_ms is the process's own
-// user and system time, bytes what it wrote.
-#include <benchmark/benchmark.h>
+// The whole binomtab process for n = 65534, p = 0.5 (about 1,140 rows, 57
+// pages): piped, printed to a stand-in lp and drawn on a terminal, each
+// against a bare loop that prints exactly the same (checked before the
+// rounds), and on a terminal with a key every 10 or 100 ms, as a person
+// types; all cases interleaved. Options: --rounds=N --only=TEXT --seed=N.
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "common/bench/process_run.h"
@@ -32,75 +32,108 @@ std::string keys(char device) {
   return script + "n\n";
 }
 
-void bareLoop(benchmark::State& state) { bench::measureProcess(state, {BARE_LOOP}, "", false); }
-BENCHMARK(bareLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void piped(benchmark::State& state) { bench::measureProcess(state, {program()}, keys('B'), false); }
-BENCHMARK(piped)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// lp stands in as a program that reads the job and throws it away
-// (argument 1), or as a shell script that runs cat for it (argument 0: two
-// programs to start, as the first figures of this benchmark were taken).
-void printedToStandInLp(benchmark::State& state) {
-  char dir[] = "/tmp/bench-lp-XXXXXX";
-  if (!::mkdtemp(dir)) return state.SkipWithError("no temporary directory");
-  const std::string lp = std::string(dir) + "/lp";
-  if (state.range(0)) {
-    if (::symlink(STAND_IN_LP, lp.c_str()) != 0) return state.SkipWithError("no stand-in for lp");
-  } else {
-    std::ofstream(lp) << "#!/bin/sh\nexec cat > /dev/null\n";
-    ::chmod(lp.c_str(), 0755);
-  }
-  const char* path = std::getenv("PATH");
-  bench::measureProcess(state, {program()}, keys('D'), false,
-                        {"PATH=" + std::string(dir) + ":" + (path ? path : "/usr/bin:/bin")});
-  ::unlink(lp.c_str());
-  ::rmdir(dir);
+std::string readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-BENCHMARK(printedToStandInLp)->ArgName("compiled")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// On a pseudo-terminal whose output is read and counted, with the keys
-// typed ahead: TERM=xterm erases in the background colour, vt100 does not.
-// Keys typed ahead are taken without a wait, so the pages between them are
-// not sent; the terminal byte tests measure a run that shows every page.
-void onTerminal(benchmark::State& state) {
-  std::string typed = "65534\r0.5\rB\r" + std::string(200, ' ') + "n";
-  bench::measureProcess(state, {program()}, typed, true, {state.range(0) ? "TERM=xterm" : "TERM=vt100"});
-}
-BENCHMARK(onTerminal)->ArgName("bce")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // In tmux (80 x 25, its own TERM), keys from a file (taken without a wait,
 // as typed ahead): until tmux has taken all of the output and the program
-// has ended; and tmux alone.
-void inTmux(benchmark::State& state) {
-  char dir[] = "/tmp/bench-tmux-XXXXXX";
-  if (!::mkdtemp(dir)) return state.SkipWithError("no temporary directory");
-  const std::string input = std::string(dir) + "/keys";
-  std::ofstream(input) << keys('B');
-  // Argument 0 runs nothing in its place: what tmux itself takes.
-  const std::string run = state.range(0) ? program() + " < " + input : std::string("true");
-  int iteration = 0;
-  for (auto _ : state) {
-    // A server of its own each time, so that no ending one is met.
-    const std::string socket = "bench-" + std::to_string(::getpid()) + "-" + std::to_string(iteration++);
-    // The session stays (sleep) until the waiting client has the signal.
-    const std::string command = run + "; tmux -L " + socket + " wait-for -S done; sleep 10";
-    const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
-    const auto start = std::chrono::steady_clock::now();
-    const int started = std::system((tmux + "new-session -d -x 80 -y 25 '" + command + "'").c_str());
-    const int ended = std::system((tmux + "wait-for done").c_str());
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    [[maybe_unused]] const int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
-    if (started != 0 || ended != 0) {
-      std::fprintf(stderr, "tmux: %d %d\n", started, ended);
-      return state.SkipWithError("tmux did not run the program");
-    }
-  }
-  ::unlink(input.c_str());
-  ::rmdir(dir);
+// has ended; or tmux alone, with nothing run in the program's place.
+bench::ProcessResult inTmux(const std::string& keysFile, bool withProgram) {
+  static int iteration = 0;
+  const std::string run = withProgram ? program() + " < " + keysFile : std::string("true");
+  // A server of its own each time, so that no ending one is met; the
+  // session stays (sleep) until the waiting client has the signal.
+  const std::string socket = "bench-" + std::to_string(::getpid()) + "-" + std::to_string(iteration++);
+  const std::string command = run + "; tmux -L " + socket + " wait-for -S done; sleep 10";
+  const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
+  bench::ProcessResult r;
+  const auto start = std::chrono::steady_clock::now();
+  const int started = std::system((tmux + "new-session -d -x 80 -y 25 '" + command + "'").c_str());
+  const int ended = std::system((tmux + "wait-for done").c_str());
+  r.wallSeconds = bench::detail::seconds(std::chrono::steady_clock::now() - start);
+  [[maybe_unused]] const int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
+  r.exitStatus = started == 0 && ended == 0 ? 0 : 1;
+  return r;
 }
-BENCHMARK(inTmux)->ArgName("program")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const bench::Options options = bench::parseOptions(argc, argv, 9);
+  char dir[] = "/tmp/bench-binomtab-XXXXXX";
+  if (!::mkdtemp(dir)) return 2;
+  const std::string folder = dir;
+  // lp stands in as a program that reads the job and throws it away.
+  const std::string lp = folder + "/lp";
+  if (::symlink(STAND_IN_LP, lp.c_str()) != 0) return 2;
+  const char* path = std::getenv("PATH");
+  const std::string withLp = "PATH=" + folder + ":" + (path ? path : "/usr/bin:/bin");
+  const std::string keysFile = folder + "/keys";
+  std::ofstream(keysFile) << keys('B');
+
+  using bench::ProcessCase;
+  const ProcessCase bare("bare loop piped", {BARE_LOOP});
+  const ProcessCase piped = ProcessCase("piped", {program()}, keys('B')).against(bare.name);
+  const ProcessCase barePrinted = ProcessCase("bare loop printed", {BARE_LOOP, "D"}).with(withLp);
+  const ProcessCase printed = ProcessCase("printed", {program()}, keys('D')).with(withLp).against(barePrinted.name);
+
+  // The checks: the bare loops print what the program prints, to the
+  // screen's record and to lp alike.
+  const std::string record = bench::requireNormalEnd(piped).output;
+  bench::requireSameOutput("piped", record, bench::requireNormalEnd(bare).output);
+  const std::string jobFile = folder + "/job";
+  ProcessCase check = printed;
+  check.environment.push_back("BENCH_LP_COPY=" + jobFile);
+  const std::string printedRecord = bench::requireNormalEnd(check).output;
+  const std::string job = readFile(jobFile);
+  check = barePrinted;
+  check.environment.push_back("BENCH_LP_COPY=" + jobFile);
+  bench::requireSameOutput("printed, on the screen", printedRecord, bench::requireNormalEnd(check).output);
+  bench::requireSameOutput("printed, the job", job, readFile(jobFile));
+  if (job.empty()) return std::fprintf(stderr, "FAILED: the printed run gave lp no job\n"), 1;
+
+  // Keys typed ahead are taken without a wait, so the pages between them
+  // are not sent; paced keys show every page. TERM=xterm erases in the
+  // background colour, vt100 does not.
+  std::size_t pages = 0;
+  for (std::size_t at = 0; (at = record.find("Bitte Taste", at)) != std::string::npos; ++at) ++pages;
+  const std::string typed = "65534\r0.5\rB\r" + std::string(200, ' ') + "n";
+  const ProcessCase bareOnTerminal = ProcessCase("bare loop on a terminal", {BARE_LOOP}).on(true);
+  bench::requireSameOutput("on a terminal", record, bench::requireNormalEnd(bareOnTerminal).output);
+  std::vector<ProcessCase> cases = {bare, piped, barePrinted, printed, bareOnTerminal};
+  for (const char* term : {"xterm", "vt100"}) {
+    cases.push_back(ProcessCase(std::string("on a terminal, ") + term, {program()}, typed)
+                        .on(true)
+                        .with(std::string("TERM=") + term)
+                        .against(bareOnTerminal.name));
+    for (const int pace : {10, 100})
+      cases.push_back(ProcessCase("keys every " + std::to_string(pace) + " ms, " + term, {program()}, "65534\r0.5\rB\r")
+                          .on(true)
+                          .with(std::string("TERM=") + term)
+                          .paced(std::string(pages, ' ') + "n", pace));
+  }
+  // From the device answer to the first page of the table on a terminal,
+  // and from a key to each of the next five pages (their median).
+  const auto pageTime = [&](bool first) {
+    const std::vector<double> times = bench::pageTimes({program()}, "TERM=xterm", "65534\r0.5\r", "Ausgabe auf dem",
+                                                       "B\r", "Bitte Taste", "     ");
+    bench::ProcessResult r;
+    r.exitStatus = times.size() == 6 ? 0 : 1;
+    if (r.exitStatus == 0) r.wallSeconds = first ? times[0] : bench::detail::quantile({times.begin() + 1, times.end()}, 0.5);
+    return r;
+  };
+  cases.push_back(ProcessCase("B to the first page, xterm", {}).runs([&] { return pageTime(true); }));
+  cases.push_back(ProcessCase("a key to the next page, xterm", {}).runs([&] { return pageTime(false); }));
+  cases.push_back(ProcessCase("tmux alone", {}).runs([&] { return inTmux(keysFile, false); }));
+  cases.push_back(ProcessCase("in tmux", {}).against("tmux alone").runs([&] { return inTmux(keysFile, true); }));
+  std::printf("binomtab 65534 0.5: %zu pages, the bare loops' output checked against the program's\n", pages + 1);
+  bench::runInterleaved(cases, options);
+
+  ::unlink(lp.c_str());
+  ::unlink(jobFile.c_str());
+  ::unlink(keysFile.c_str());
+  ::rmdir(dir);
+  return 0;
+}

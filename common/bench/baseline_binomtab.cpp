@@ -1,9 +1,50 @@
 // The bare loop that the command line `binomtab --csv N P` is measured
 // against: the same start value and recurrence in the extended real, the
-// same rows, printed by printf. No console, no table, no checks.
+// same rows, their digits from printf (10 significant ones) laid out as
+// the program lays them out. No console, no table, no checks.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+// Ten significant digits: fixed notation from 1E-4 to below 10^10, else
+// one digit before the point and an exponent of at least two digits.
+void appendSignificant(std::string& out, long double value) {
+  char text[40];
+  const int length = std::snprintf(text, sizeof text, "%.9LE", value);  // d.dddddddddE+xx
+  const char* e = text + 11;
+  const int power = std::atoi(e + 1);
+  if (power < -4 || power >= 10) {
+    out.append(text, static_cast<std::size_t>(length));
+    return;
+  }
+  const char digits[10] = {text[0], text[2], text[3], text[4], text[5], text[6], text[7], text[8], text[9], text[10]};
+  if (power < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-power - 1), '0');
+    out.append(digits, 10);
+  } else {
+    out.append(digits, static_cast<std::size_t>(power) + 1);
+    if (power < 9) {
+      out += '.';
+      out.append(digits + power + 1, static_cast<std::size_t>(9 - power));
+    }
+  }
+}
+
+void printRow(unsigned k, long double b, long double f) {
+  std::string row = std::to_string(k);
+  row += ',';
+  appendSignificant(row, b);
+  row += ',';
+  appendSignificant(row, f);
+  row += "\r\n";
+  std::fputs(row.c_str(), stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
@@ -30,11 +71,12 @@ int main(int argc, char** argv) {
     f += t;
     if (t < 1e-25L * f) break;
   }
-  std::printf("k,B,F\r\n%u,%.9LE,%.9LE\r\n", start, b, f);
+  std::fputs("k,B,F\r\n", stdout);
+  printRow(start, b, f);
   for (unsigned k = start; k < n; ++k) {
     b = (p / q * (static_cast<long double>(n - k) / (k + 1))) * b;
     f += b;
-    std::printf("%u,%.9LE,%.9LE\r\n", k + 1, b, f);
+    printRow(k + 1, b, f);
     if (f > 0.99995L) break;  // the table closes here (or reaches k = n)
   }
   return 0;

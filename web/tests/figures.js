@@ -1,95 +1,190 @@
 // Figures of the web edition (a benchmark, run by hand, not by ctest):
-// page size per program (bytes, and gzipped), time from page load to the
-// first prompt in headless Chromium, and binomtab n = 65534, p = 0.5 from
-// the device answer to the first page of the table on the screen, in the
-// browser and natively in tmux.
-//   node figures.js SITE_FOLDER NATIVE_BINOMTAB [RUNS]
+// page size per program (bytes, and gzipped), and in headless Chromium the
+// time from the start of the page's load to the first prompt on the
+// screen, and binomtab n = 65534, p = 0.5 from the device answer to the
+// first page of the table and from a key to each of the next pages; the
+// same natively in tmux. Times are taken inside the page (the keys given
+// to the terminal there, the screen read when xterm.js has parsed what
+// the program wrote). Several site folders are measured interleaved, a
+// page of each in turn, so that they meet the same load of the machine.
+//   node figures.js NATIVE_BINOMTAB|- RUNS SITE_FOLDER...
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const { launch, ProgramPage } = require('./site');
+const { launch } = require('./site');
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const quantile = (values, q) => {
+  const v = [...values].sort((a, b) => a - b);
+  const at = q * (v.length - 1), low = Math.floor(at), high = Math.min(low + 1, v.length - 1);
+  return v[low] + (v[high] - v[low]) * (at - low);
+};
+const summary = (values) =>
+  `median ${quantile(values, 0.5).toFixed(1)} ms (q1 ${quantile(values, 0.25).toFixed(1)}, q3 ${quantile(values, 0.75).toFixed(1)}, ${values.length} runs)`;
 
 function tmux(...args) {
   return execFileSync('tmux', ['-L', 'stats-figures', ...args], { encoding: 'utf8' });
 }
 
 // The native program in an 80 x 25 tmux window: ms from sending B and Enter
-// to the page-break prompt on the screen.
-function nativeFarTable(binary) {
+// to the page-break prompt on the screen, and from a key to the next page.
+function nativeTable(binary) {
   tmux('new-session', '-d', '-x', '80', '-y', '25', '-s', 'run', binary);
   try {
-    const shows = (text) => tmux('capture-pane', '-p', '-t', 'run').includes(text);
-    const waitFor = (text) => {
+    const screen = () => tmux('capture-pane', '-p', '-t', 'run');
+    const waitFor = (test) => {
       const end = Date.now() + 20000;
-      while (!shows(text)) if (Date.now() > end) throw new Error('native: no ' + text);
+      for (;;) {
+        const text = screen();
+        if (test(text)) return text;
+        if (Date.now() > end) throw new Error('native: the screen did not come');
+      }
     };
-    waitFor('n =');
+    waitFor((t) => t.includes('n ='));
     tmux('send-keys', '-t', 'run', '65534', 'Enter', '0.5', 'Enter');
-    waitFor('Ausgabe auf dem');
-    const start = process.hrtime.bigint();
+    waitFor((t) => t.includes('Ausgabe auf dem'));
+    let start = process.hrtime.bigint();
     tmux('send-keys', '-t', 'run', 'B', 'Enter');
-    waitFor('Bitte Taste');
-    return Number(process.hrtime.bigint() - start) / 1e6;
+    let page = waitFor((t) => t.includes('Bitte Taste'));
+    const first = Number(process.hrtime.bigint() - start) / 1e6;
+    const later = [];
+    for (let i = 0; i < 5; i++) {
+      const before = page.split('\n')[4];
+      start = process.hrtime.bigint();
+      tmux('send-keys', '-t', 'run', ' ');
+      page = waitFor((t) => t.includes('Bitte Taste') && t.split('\n')[4] !== before);
+      later.push(Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    return { first, later };
   } finally {
     tmux('kill-server');
   }
 }
 
+// In the page before its scripts run: the moment each awaited text is on
+// the screen, taken when xterm.js has parsed a write.
+function watchScreen() {
+  let state = null;
+  const waits = [];
+  const screen = () => {
+    const b = state.term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < 25; y++) rows.push(b.getLine(b.viewportY + y).translateToString(true));
+    return rows;
+  };
+  const check = () => {
+    if (!state) return;
+    const rows = screen();
+    for (const w of waits.splice(0)) {
+      if (w.test(rows)) w.resolve(performance.now());
+      else waits.push(w);
+    }
+  };
+  Object.defineProperty(window, 'statsPage', {
+    configurable: true,
+    get: () => state,
+    set: (value) => {
+      state = value;
+      state.term.onWriteParsed(check);
+    },
+  });
+  // Resolves with the time at which the screen passes `test`.
+  window.figures = {
+    until(test) {
+      return new Promise((resolve) => {
+        waits.push({ test, resolve });
+        check();
+      });
+    },
+    screen,
+  };
+}
+
+async function measurePage(browser, site, program, prompt, table) {
+  const page = await browser.newPage();
+  await page.addInitScript(watchScreen);
+  await page.goto('file://' + path.resolve(site, program + '.html'));
+  const result = {};
+  result.load = await page.evaluate(
+    (text) => window.figures.until((rows) => rows.some((r) => r.includes(text))),
+    prompt);
+  if (table) {
+    Object.assign(result, await page.evaluate(async () => {
+      const f = window.figures;
+      const type = (text) => window.statsPage.term.input(text, true);
+      type('65534\r0.5\r');
+      await f.until((rows) => rows.some((r) => r.includes('Ausgabe auf dem')));
+      let start = performance.now();
+      type('B\r');
+      let shown = await f.until((rows) => rows.some((r) => r.includes('Bitte Taste')));
+      const first = shown - start;
+      const later = [];
+      for (let i = 0; i < 5; i++) {
+        const before = f.screen()[4];
+        start = performance.now();
+        type(' ');
+        shown = await f.until((rows) => rows.some((r) => r.includes('Bitte Taste')) && rows[4] !== before);
+        later.push(shown - start);
+      }
+      return { first, later };
+    }));
+  }
+  await page.close();
+  return result;
+}
+
 async function main() {
-  const [site, native, runsText] = process.argv.slice(2);
+  const [native, runsText, ...sites] = process.argv.slice(2);
   const runs = Number(runsText || 5);
-  console.log('page            bytes    gzipped');
-  for (const program of ['stichsim', 'binomtab', 'heiltest']) {
-    const bytes = fs.readFileSync(path.join(site, program + '.html'));
-    console.log(`${(program + '.html').padEnd(14)} ${String(bytes.length).padStart(8)} ${String(zlib.gzipSync(bytes, { level: 9 }).length).padStart(10)}`);
+  const programs = { stichsim: 'Ho:', binomtab: 'n =', heiltest: 'eingeben:' };
+  console.log(`load average ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+  for (const site of sites) {
+    console.log(site);
+    for (const program of Object.keys(programs)) {
+      const bytes = fs.readFileSync(path.join(site, program + '.html'));
+      console.log(`  ${(program + '.html').padEnd(14)} ${String(bytes.length).padStart(8)} bytes, ${String(zlib.gzipSync(bytes, { level: 9 }).length).padStart(7)} gzipped`);
+    }
   }
   const browser = await launch();
-  const firstPrompt = { stichsim: [], binomtab: [], heiltest: [] };
-  const prompts = { stichsim: 'Ho:', binomtab: 'n =', heiltest: 'eingeben:' };
-  const farTable = [];
+  const figures = sites.map(() => ({ load: { stichsim: [], binomtab: [], heiltest: [] }, first: [], later: [] }));
   try {
     for (let i = 0; i < runs; i++) {
-      for (const program of Object.keys(firstPrompt)) {
-        const page = new ProgramPage(await browser.newPage());
-        const start = Date.now();
-        await page.page.goto('file://' + path.resolve(site, program + '.html'));
-        await page.page.waitForFunction((text) => {
-          const b = window.statsPage && window.statsPage.term.buffer.active;
-          if (!b) return false;
-          for (let y = 0; y < 25; y++) if (b.getLine(y).translateToString().includes(text)) return true;
-          return false;
-        }, prompts[program], { polling: 5, timeout: 20000 });
-        firstPrompt[program].push(Date.now() - start);
-        if (program === 'binomtab') {
-          await page.type('65534{Enter}0.5{Enter}');
-          await page.until(async () => (await page.screenText()).includes('Ausgabe auf dem'));
-          const t0 = Date.now();
-          await page.type('B{Enter}');
-          await page.page.waitForFunction(() => {
-            const b = window.statsPage.term.buffer.active;
-            for (let y = 0; y < 25; y++) if (b.getLine(y).translateToString().includes('Bitte Taste')) return true;
-            return false;
-          }, null, { polling: 5, timeout: 60000 });
-          farTable.push(Date.now() - t0);
+      for (const program of Object.keys(programs)) {
+        // Each site's page in turn, the order changing from run to run.
+        const order = sites.map((_, s) => s);
+        if (i % 2) order.reverse();
+        for (const s of order) {
+          const r = await measurePage(browser, sites[s], program, programs[program], program === 'binomtab');
+          figures[s].load[program].push(r.load);
+          if (r.first !== undefined) {
+            figures[s].first.push(r.first);
+            figures[s].later.push(...r.later);
+          }
         }
-        await page.page.close();
       }
     }
   } finally {
     await browser.close();
   }
-  for (const [program, times] of Object.entries(firstPrompt))
-    console.log(`first prompt ${program}: median ${median(times)} ms of ${runs} loads (${times.join(', ')})`);
-  console.log(`binomtab 65534 0.5 to the first table page, browser: median ${median(farTable)} ms (${farTable.join(', ')})`);
-  if (native) {
-    const times = [];
-    for (let i = 0; i < runs; i++) times.push(Math.round(nativeFarTable(path.resolve(native))));
-    console.log(`binomtab 65534 0.5 to the first table page, native in tmux: median ${median(times)} ms (${times.join(', ')})`);
+  sites.forEach((site, s) => {
+    console.log(site);
+    for (const [program, times] of Object.entries(figures[s].load)) console.log(`  first prompt ${program.padEnd(9)} ${summary(times)}`);
+    console.log(`  binomtab 65534 0.5, B to the first page:  ${summary(figures[s].first)}`);
+    console.log(`  binomtab 65534 0.5, a key to pages 2-6:   ${summary(figures[s].later)}`);
+  });
+  if (native && native !== '-') {
+    const first = [], later = [];
+    for (let i = 0; i < runs; i++) {
+      const r = nativeTable(path.resolve(native));
+      first.push(r.first);
+      later.push(...r.later);
+    }
+    // Each tmux command takes milliseconds itself: the pty cases of
+    // binomtab_process_bench time the program alone.
+    console.log(`native in tmux (with tmux's own command latency)\n  binomtab 65534 0.5, B to the first page:  ${summary(first)}\n  binomtab 65534 0.5, a key to pages 2-6:   ${summary(later)}`);
   }
+  console.log(`load average ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
 }
 
 main().catch((e) => {
