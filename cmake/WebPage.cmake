@@ -24,7 +24,8 @@ function(add_web_page program)
     OUTPUT ${page}
     COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}> ${STATS_XTERM_DIR} ${page}
     DEPENDS ${program} ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js
-            ${STATS_WEB_DIR}/page.css ${STATS_XTERM_DIR}/lib/xterm.js
+            ${STATS_WEB_DIR}/page.css ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html
+            ${STATS_XTERM_DIR}/lib/xterm.js
     VERBATIM)
   add_custom_target(${program}_page ALL DEPENDS ${page})
 endfunction()

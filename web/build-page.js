@@ -1,6 +1,7 @@
 // Puts one program's page together as a single file: xterm.js, its style
-// sheet, the program (its WebAssembly embedded in the script) and the page
-// script, so that the page needs no fetch and works from a file:// address.
+// sheet, the program (its WebAssembly embedded in the script), the page
+// script and the program's help (help/PROGRAM.html, help/common.html), so
+// that the page needs no fetch and works from a file:// address.
 //   node build-page.js PROGRAM PROGRAM_JS XTERM_DIR OUTPUT
 'use strict';
 const fs = require('fs');
@@ -24,6 +25,8 @@ const parts = {
   XTERM_JS: script(read(path.join(xtermDir, 'lib', 'xterm.js'))),
   PROGRAM_JS: script(read(programJs)),
   PAGE_JS: script(read(path.join(here, 'page.js'))),
+  HELP: read(path.join(here, 'help', program + '.html')),
+  COMMON_HELP: read(path.join(here, 'help', 'common.html')),
 };
 let html = read(path.join(here, 'page.html')).replace('<html lang="de">', `<html lang="de" data-program="${program}">`);
 // One pass, so that a placeholder-like text inside a part stays as it is.

@@ -1,7 +1,8 @@
 // The page of one program: an 80 x 25 xterm.js terminal in the PC colours,
-// the bytes the program's screen renderer sends written to it, the keys it
-// sends queued for the program's key decoder, each print job in the print
-// view, and the button "Neu starten" at every end of the program.
+// sized to fill the window, the bytes the program's screen renderer sends
+// written to it, the keys it and the touch key bar send queued for the
+// program's key decoder, each print job in the print view, and the page's
+// tools: help, "Vollbild", copying and printing the screen, "Neu starten".
 (function () {
   'use strict';
   const program = document.documentElement.dataset.program;
@@ -18,35 +19,127 @@
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, theme, convertEol: false, cursorBlink: true,
     fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", Menlo, monospace',
-    fontSize: 16, drawBoldTextInBrightColors: false,
+    // A first guess below the fitted size, so that the terminal never makes
+    // the page wider than a phone's screen before fit() has run.
+    fontSize: Math.max(4, Math.min(16, Math.floor(window.innerWidth / 55))), drawBoldTextInBrightColors: false,
+    // The rows as text for screen readers, and new output read aloud.
+    screenReaderMode: true,
   });
   const element = document.getElementById('terminal');
   const frame = document.getElementById('frame');
+  const keyBar = document.getElementById('keys');
   term.open(element);
+  term.textarea.setAttribute('aria-label', 'Eingabe für ' + program + ' (Tab führt zu den Schaltflächen der Seite)');
   term.focus();
 
-  // A window smaller than the terminal scales it down instead of cutting it.
-  function fit() {
-    const width = element.scrollWidth, height = element.scrollHeight;
-    if (!width || !height) return;
-    const available = document.documentElement.clientWidth - 2 * frame.getBoundingClientRect().left;
-    const free = window.innerHeight - frame.getBoundingClientRect().top - 8;
-    const scale = Math.min(1, available / width, Math.max(free, 100) / height);
-    element.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
-    frame.style.width = Math.ceil(width * scale) + 'px';
-    frame.style.height = Math.ceil(height * scale) + 'px';
+  const coarse = window.matchMedia('(pointer: coarse)');
+  // The area the terminal may take: the window below the header, less the
+  // key bar; the whole screen in "Vollbild". A touch device held sideways
+  // gives the terminal the full width and lets the page scroll.
+  function freeArea() {
+    if (document.fullscreenElement === frame) return { width: window.innerWidth, height: window.innerHeight };
+    const main = frame.parentElement;
+    const style = getComputedStyle(main);
+    const width = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    if (coarse.matches && window.innerWidth > window.innerHeight) return { width, height: Infinity };
+    const top = frame.getBoundingClientRect().top + window.scrollY;
+    const bar = keyBar.offsetHeight ? keyBar.offsetHeight + 8 : 0;
+    return { width, height: Math.max(window.innerHeight - top - bar - 6, 60) };
   }
-  window.addEventListener('resize', fit);
+
+  // The 80 x 25 cells take the largest font size that fits the free area:
+  // the cells grow and shrink with the window, and the rows stay joined
+  // (a CSS scale would leave gaps between them).
+  function screenBox() {
+    return element.querySelector('.xterm-screen').getBoundingClientRect();
+  }
+  function fit() {
+    const area = freeArea();
+    const fits = (box) => box.width <= area.width + 0.01 && box.height <= area.height + 0.01;
+    let size = term.options.fontSize;
+    for (let i = 0; i < 8; i++) {
+      const box = screenBox();
+      if (!box.width || !box.height) return;
+      const ratio = Math.min(area.width / box.width, area.height / box.height);
+      if (fits(box) && ratio < 1.01) break;
+      const next = Math.max(4, Math.floor(size * ratio * 100) / 100);
+      if (next === size) break;
+      size = next;
+      term.options.fontSize = size;
+    }
+    // Cell sizes are whole device pixels: step down until it fits.
+    while (!fits(screenBox()) && size > 4) {
+      size = Math.round((size - 0.25) * 100) / 100;
+      term.options.fontSize = size;
+    }
+  }
+  let fitPending = false;
+  function fitSoon() {
+    if (fitPending) return;
+    fitPending = true;
+    requestAnimationFrame(() => {
+      fitPending = false;
+      fit();
+    });
+  }
+  window.addEventListener('resize', fitSoon);
   fit();
   setTimeout(fit, 0);
 
+  // The page's messages (copied, ...) for everyone and for screen readers.
+  const status = document.getElementById('status');
+  let statusTimer = null;
+  function announce(text) {
+    status.textContent = text;
+    clearTimeout(statusTimer);
+    statusTimer = setTimeout(() => { status.textContent = ''; }, 4000);
+  }
+
+  // The screen's 25 rows as text, blanks at the row ends and empty rows at
+  // the end left out.
+  function screenText() {
+    const buffer = term.buffer.active;
+    const lines = [];
+    for (let y = 0; y < 25; y++) lines.push(buffer.getLine(buffer.viewportY + y).translateToString(true));
+    while (lines.length && lines[lines.length - 1] === '') lines.pop();
+    return lines.map((line) => line + '\n').join('');
+  }
+
+  function copyByCommand(text) {
+    const area = document.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.style.position = 'fixed';
+    area.style.opacity = '0';
+    document.body.appendChild(area);
+    area.select();
+    let done = false;
+    try {
+      done = document.execCommand('copy');
+    } catch (e) {
+      done = false;
+    }
+    area.remove();
+    return done;
+  }
+  async function copyText(text, what) {
+    let done = false;
+    try {
+      await navigator.clipboard.writeText(text);
+      done = true;
+    } catch (e) {
+      done = copyByCommand(text);
+    }
+    announce(done ? what + ' in die Zwischenablage kopiert.' : 'Kopieren ist hier nicht möglich.');
+  }
   const encoder = new TextEncoder();
   let input = [];
   let breakRequested = false;
   let running = true;
   let waiter = null;
   let waitTimer = null;
-  term.onData((data) => {
+  // Keys for the program, from the terminal and from the key bar alike.
+  function send(data) {
     if (!running) return;
     for (const byte of encoder.encode(data)) {
       input.push(byte);
@@ -58,7 +151,30 @@
       clearTimeout(waitTimer);
       wake(1);
     }
+  }
+  term.onData(send);
+
+  // Keys the page takes before the program sees them: Tab leaves the
+  // terminal (the programs use none); Ctrl+C with a selection, and
+  // Ctrl+Shift+C, copy (the browser's copy event and the clipboard); Ctrl+P
+  // and F11 are the page's (see below).
+  term.attachCustomKeyEventHandler((event) => {
+    const ctrl = event.ctrlKey || event.metaKey;
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    if (key === 'Tab' && !ctrl && !event.altKey) return false;
+    if (ctrl && key === 'c' && (event.shiftKey || term.hasSelection())) {
+      if (event.type === 'keydown' && term.hasSelection()) copyText(term.getSelection(), 'Die Markierung wurde');
+      return false;
+    }
+    if (ctrl && key === 'p') return false;
+    if (key === 'F11') return false;
+    return true;
   });
+
+  for (const button of keyBar.querySelectorAll('button[data-key]')) {
+    button.addEventListener('click', () => send(button.dataset.key));
+  }
+  document.getElementById('soft-keyboard').addEventListener('click', () => term.focus());
 
   const state = { program, ready: false, exitCode: null, jobs: [], term };
   window.statsPage = state;
@@ -76,23 +192,50 @@
     return pages.map((page) => page.join('\n'));
   }
 
+  // Printed sheets name the program and the date.
+  const printedOn = () => new Date().toLocaleString('de-DE', { dateStyle: 'long', timeStyle: 'short' });
   const printView = document.getElementById('print-view');
   function showJob(text) {
     state.jobs.push(text);
     printView.replaceChildren();
+    const caption = document.title + ' – Ausdruck vom ' + printedOn();
     for (const job of state.jobs) {
       for (const page of pagesOf(job)) {
         const pre = document.createElement('pre');
         pre.className = 'page';
+        pre.dataset.caption = caption;
         pre.textContent = page;
         printView.appendChild(pre);
       }
     }
     document.getElementById('print-section').hidden = false;
     // The print dialog after the program has had its turn.
-    setTimeout(() => window.print(), 0);
+    setTimeout(printReport, 0);
   }
-  document.getElementById('print').addEventListener('click', () => window.print());
+  function printReport() {
+    document.body.classList.remove('printing-screen');
+    window.print();
+  }
+  // "Bildschirm drucken" and Ctrl+P: the terminal's text on a sheet of its
+  // own; the browser's own print command prints the reports when there are
+  // any, else the screen too.
+  const screenPrint = document.getElementById('screen-print');
+  function prepareScreenPrint() {
+    screenPrint.querySelector('.caption').textContent = document.title + ' – Bildschirm am ' + printedOn();
+    screenPrint.querySelector('pre').textContent = screenText();
+    document.body.classList.add('printing-screen');
+  }
+  function printScreen() {
+    prepareScreenPrint();
+    window.print();
+  }
+  window.addEventListener('beforeprint', () => {
+    if (document.body.classList.contains('printing-screen') || !state.jobs.length) prepareScreenPrint();
+  });
+  window.addEventListener('afterprint', () => document.body.classList.remove('printing-screen'));
+  document.getElementById('print').addEventListener('click', printReport);
+  document.getElementById('print-screen').addEventListener('click', printScreen);
+  document.getElementById('copy-screen').addEventListener('click', () => copyText(screenText(), 'Der Bildschirm wurde'));
   document.getElementById('save').addEventListener('click', () => {
     const blob = new Blob([state.jobs.join('')], { type: 'text/plain;charset=utf-8' });
     const link = document.createElement('a');
@@ -104,6 +247,68 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   });
   document.getElementById('restart').addEventListener('click', () => window.location.reload());
+  document.getElementById('restart-running').addEventListener('click', () => {
+    if (running && !window.confirm('Das Programm läuft noch. Neu starten und von vorn beginnen?')) return;
+    window.location.reload();
+  });
+
+  // "Vollbild" (and F11): the terminal alone on the whole screen.
+  const fullscreenButton = document.getElementById('fullscreen');
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (frame.requestFullscreen) frame.requestFullscreen().catch(() => announce('Vollbild ist hier nicht möglich.'));
+  }
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+  document.addEventListener('fullscreenchange', () => {
+    fit();
+    requestAnimationFrame(fit);
+    if (document.fullscreenElement) term.focus();
+  });
+  document.addEventListener('keydown', (event) => {
+    const ctrl = event.ctrlKey || event.metaKey;
+    if (ctrl && !event.altKey && event.key.toLowerCase() === 'p') {
+      event.preventDefault();
+      printScreen();
+    } else if (event.key === 'F11' && !ctrl && !event.altKey && !event.shiftKey) {
+      event.preventDefault();
+      toggleFullscreen();
+    }
+  }, true);
+
+  const helpButton = document.getElementById('help-button');
+  const help = document.getElementById('help');
+  helpButton.addEventListener('click', () => {
+    help.hidden = !help.hidden;
+    helpButton.setAttribute('aria-expanded', String(!help.hidden));
+    if (!help.hidden) help.scrollIntoView({ behavior: 'smooth', block: 'start' });
+  });
+
+  // A phone held upright: the page says once that sideways is better.
+  const turnHint = document.getElementById('turn-hint');
+  function hintOnce() {
+    if (!coarse.matches || window.innerWidth >= window.innerHeight || window.innerWidth > 600) return;
+    let shown = false;
+    try {
+      shown = window.localStorage.getItem('statsTurnHint') === '1';
+      window.localStorage.setItem('statsTurnHint', '1');
+    } catch (e) {
+      shown = false;
+    }
+    if (shown) return;
+    turnHint.hidden = false;
+    fitSoon();
+  }
+  document.getElementById('turn-hint-close').addEventListener('click', () => {
+    turnHint.hidden = true;
+    fitSoon();
+  });
+  window.addEventListener('resize', () => {
+    if (!turnHint.hidden && window.innerWidth > window.innerHeight) {
+      turnHint.hidden = true;
+      fitSoon();
+    }
+  });
+  hintOnce();
 
   // The program's side of the page (see the console's web backend).
   const stats = {
