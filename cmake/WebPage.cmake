@@ -32,7 +32,7 @@ endfunction()
 
 # The pages in headless Chromium: each program's terminal cases from
 # file://, one case over HTTP, and what the page adds (print view, restart,
-# scaling).
+# sizing, touch keys, copying, printing the screen, accessibility, help).
 enable_testing()
 include(${PROJECT_SOURCE_DIR}/cmake/TestKinds.cmake)
 set(STATS_WEB_TESTS ${STATS_WEB_DIR}/tests)
@@ -47,5 +47,6 @@ add_test(NAME web.binomtab.overHttp COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/run
                                             ${PROJECT_SOURCE_DIR}/binomtab/tests/terminal/road20.case)
 add_test(NAME web.pageChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/page-checks.js ${STATS_SITE_DIR}
                                              ${PROJECT_SOURCE_DIR}/binomtab/tests/fixtures/print_n1000.txt)
+add_test(NAME web.classroomChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/classroom-checks.js ${STATS_SITE_DIR})
 set_tests_properties(web.stichsim.terminalCases web.binomtab.terminalCases web.heiltest.terminalCases
-                     web.binomtab.overHttp web.pageChecks PROPERTIES ${STATS_E2E_TEST})
+                     web.binomtab.overHttp web.pageChecks web.classroomChecks PROPERTIES ${STATS_E2E_TEST})

@@ -95,12 +95,15 @@
     statusTimer = setTimeout(() => { status.textContent = ''; }, 4000);
   }
 
-  // The screen's 25 rows as text, blanks at the row ends and empty rows at
-  // the end left out.
+  // Copied and printed text as terminals give it: without the blanks that
+  // fill each row to its end.
+  const withoutTrailingBlanks = (text) => text.replace(/ +$/gm, '');
+  // The screen's 25 rows as text, without the blanks at the row ends and
+  // the empty rows at the end.
   function screenText() {
     const buffer = term.buffer.active;
     const lines = [];
-    for (let y = 0; y < 25; y++) lines.push(buffer.getLine(buffer.viewportY + y).translateToString(true));
+    for (let y = 0; y < 25; y++) lines.push(withoutTrailingBlanks(buffer.getLine(buffer.viewportY + y).translateToString(true)));
     while (lines.length && lines[lines.length - 1] === '') lines.pop();
     return lines.map((line) => line + '\n').join('');
   }
@@ -161,9 +164,17 @@
   term.attachCustomKeyEventHandler((event) => {
     const ctrl = event.ctrlKey || event.metaKey;
     const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-    if (key === 'Tab' && !ctrl && !event.altKey) return false;
+    if (key === 'Tab' && !ctrl && !event.altKey) {
+      // Forward to the page's first tool, backward to the one before the
+      // terminal: the browser's own order would leave the page below it.
+      if (event.type === 'keydown') {
+        event.preventDefault();
+        (event.shiftKey ? document.getElementById('restart-running') : document.getElementById('help-button')).focus();
+      }
+      return false;
+    }
     if (ctrl && key === 'c' && (event.shiftKey || term.hasSelection())) {
-      if (event.type === 'keydown' && term.hasSelection()) copyText(term.getSelection(), 'Die Markierung wurde');
+      if (event.type === 'keydown' && term.hasSelection()) copyText(withoutTrailingBlanks(term.getSelection()), 'Die Markierung wurde');
       return false;
     }
     if (ctrl && key === 'p') return false;
