@@ -17,7 +17,7 @@ std::string trimmed(common::TextView text) {
 // n·p with at most four decimals, trailing zeros left out.
 std::string expectedValueText(Extended mu) {
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.4Lf", mu);
+  std::snprintf(buffer, sizeof buffer, "%.4Lf", static_cast<long double>(mu));
   std::string s = buffer;
   s.erase(s.find_last_not_of('0') + 1);
   if (s.back() == '.') s.pop_back();

@@ -32,7 +32,8 @@ endfunction()
 
 # The pages in headless Chromium: each program's terminal cases from
 # file://, one case over HTTP, and what the page adds (print view, restart,
-# sizing, touch keys, copying, printing the screen, accessibility, help).
+# sizing, touch keys, copying, printing the screen, accessibility, help,
+# "Direkt berechnen" against the native command line's output).
 enable_testing()
 include(${PROJECT_SOURCE_DIR}/cmake/TestKinds.cmake)
 set(STATS_WEB_TESTS ${STATS_WEB_DIR}/tests)
@@ -48,5 +49,7 @@ add_test(NAME web.binomtab.overHttp COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/run
 add_test(NAME web.pageChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/page-checks.js ${STATS_SITE_DIR}
                                              ${PROJECT_SOURCE_DIR}/binomtab/tests/fixtures/print_n1000.txt)
 add_test(NAME web.classroomChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/classroom-checks.js ${STATS_SITE_DIR})
+add_test(NAME web.directChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/direct-checks.js ${STATS_SITE_DIR})
 set_tests_properties(web.stichsim.terminalCases web.binomtab.terminalCases web.heiltest.terminalCases
-                     web.binomtab.overHttp web.pageChecks web.classroomChecks PROPERTIES ${STATS_E2E_TEST})
+                     web.binomtab.overHttp web.pageChecks web.classroomChecks web.directChecks
+                     PROPERTIES ${STATS_E2E_TEST})

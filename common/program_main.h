@@ -1,8 +1,8 @@
 // The whole of a program's main: read the command line; without operands
 // build the console of the process and run the program's dialog on it,
 // with operands run the program's command-line mode on standard output.
-// In a web page the console is the page's, and the page passes only
-// dialog options (a seed).
+// In a web page the console is the page's, and a command-line run (the
+// page's "Direkt berechnen") writes its standard output to the page.
 #pragma once
 
 #include "common/arguments.h"
@@ -53,6 +53,12 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
     std::fwrite(answer.text().data(), 1, answer.text().size(), stdout);
     std::fflush(stdout);
     code = *parsed.exitCode;
+  } else if (parsed.arguments.commandLineMode()) {
+    PageOutputSink out;
+    CommandLineConsole commandLine(out, err, csvDialect(parsed.arguments),
+                                   !chart::chartReplacesOutput(parsed.arguments));
+    Program program(commandLine.console());
+    code = program.runCommandLine(parsed.arguments, commandLine, err);
   } else {
     WebConsole web;
     Program program(web.console());

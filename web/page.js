@@ -38,7 +38,7 @@
   // gives the terminal the full width and lets the page scroll.
   function freeArea() {
     if (document.fullscreenElement === frame) return { width: window.innerWidth, height: window.innerHeight };
-    const main = frame.parentElement;
+    const main = document.querySelector('main');
     const style = getComputedStyle(main);
     const width = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     if (coarse.matches && window.innerWidth > window.innerHeight) return { width, height: Infinity };
@@ -232,8 +232,10 @@
   // any, else the screen too.
   const screenPrint = document.getElementById('screen-print');
   function prepareScreenPrint() {
-    screenPrint.querySelector('.caption').textContent = document.title + ' – Bildschirm am ' + printedOn();
-    screenPrint.querySelector('pre').textContent = screenText();
+    const direct = directShown() && directResult.hidden === false;
+    screenPrint.querySelector('.caption').textContent =
+      document.title + (direct ? ' – Direkt berechnen am ' : ' – Bildschirm am ') + printedOn();
+    screenPrint.querySelector('pre').textContent = direct ? directText.textContent : screenText();
     document.body.classList.add('printing-screen');
   }
   function printScreen() {
@@ -362,6 +364,259 @@
       });
     },
   };
+
+  // "Direkt berechnen": the program's command-line mode in a module of its
+  // own, with the form's values as its operands and options, as
+  // `binomtab 20 0.5` runs natively; the text it writes is shown, and
+  // --csv and --csv=de give the downloads.
+  const forms = {
+    binomtab: {
+      fields: [
+        { key: 'n', label: 'n', hint: 'Anzahl der Versuche, 1 bis 65534', operand: 'N', mode: 'numeric' },
+        { key: 'p', label: 'p', hint: 'Erfolgswahrscheinlichkeit, echt zwischen 0 und 1 (0.5)', operand: 'P', mode: 'decimal' },
+      ],
+    },
+    heiltest: {
+      fields: [
+        { key: 'n1', label: 'N1', hint: 'mit Mittel A Behandelte', operand: 'N1', mode: 'numeric' },
+        { key: 'n2', label: 'N2', hint: 'mit Mittel B Behandelte, mindestens W', operand: 'N2', mode: 'numeric' },
+        { key: 'w', label: 'W', hint: 'insgesamt Geheilte', operand: 'W', mode: 'numeric' },
+        { key: 'grenze', label: 'Grenze', hint: 'Irrtums- bzw. Sicherheitswahrscheinlichkeit (0.05)', operand: 'GRENZE', mode: 'decimal' },
+      ],
+    },
+    stichsim: {
+      fields: [
+        { key: 'ho', label: 'Ho', hint: 'Beschriftung, bis 10 Zeichen', option: 'ho' },
+        { key: 'h1', label: 'H1', hint: 'Beschriftung, bis 10 Zeichen', option: 'h1' },
+        { key: 'niveau', label: 'Signifikanzniveau', hint: 'Beschriftung, bis 10 Zeichen', option: 'niveau' },
+        { key: 'n', label: 'n', hint: 'Stichprobenumfang, 1 bis 250', operand: 'N', mode: 'numeric' },
+        { key: 'p', label: 'p', hint: '„wahres“ p, echt zwischen 0 und 1 (0.5)', operand: 'P', mode: 'decimal' },
+        { key: 'anzahl', label: 'Anzahl', hint: 'Anzahl der Stichproben, 0 bis 65535', operand: 'ANZAHL', mode: 'numeric' },
+        { key: 'seed', label: 'Startwert', hint: 'leer: ein neuer, zufälliger', option: 'seed', mode: 'numeric' },
+      ],
+    },
+  }[program];
+  const directView = document.getElementById('direct');
+  const terminalView = document.getElementById('terminal-view');
+  const directForm = document.getElementById('direct-form');
+  const directError = document.getElementById('direct-error');
+  const directResult = document.getElementById('direct-result');
+  const directText = document.getElementById('direct-text');
+  const directShown = () => !directView.hidden;
+  const inputs = {};
+  const refusals = {};
+  for (const field of forms.fields) {
+    const id = 'field-' + field.key;
+    const label = document.createElement('label');
+    label.htmlFor = id;
+    label.textContent = field.label;
+    const input = document.createElement('input');
+    input.id = id;
+    input.name = field.key;
+    input.autocomplete = 'off';
+    input.spellcheck = false;
+    if (field.mode) input.inputMode = field.mode;
+    if (field.key === 'seed') input.placeholder = 'zufällig';
+    const note = document.createElement('span');
+    note.id = id + '-note';
+    note.className = 'field-note';
+    note.textContent = field.hint;
+    const refusal = document.createElement('span');
+    refusal.className = 'refusal';
+    refusal.id = id + '-refusal';
+    refusal.setAttribute('role', 'alert');
+    note.appendChild(document.createElement('br'));
+    note.appendChild(refusal);
+    input.setAttribute('aria-describedby', note.id);
+    document.getElementById('direct-fields').append(label, input, note);
+    inputs[field.key] = input;
+    refusals[field.key] = refusal;
+  }
+
+  function concatBytes(chunks) {
+    const bytes = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+  // One command-line run in a module of its own: its exit code, its
+  // standard output as bytes and its standard error as text.
+  function runCommandLine(args) {
+    return new Promise((resolve) => {
+      const chunks = [];
+      let errors = '';
+      createProgram({
+        arguments: args,
+        stats: {
+          output: (bytes) => chunks.push(bytes),
+          ended: (code) => resolve({ code, bytes: concatBytes(chunks), errors }),
+        },
+        print: () => {},
+        printErr: (text) => { errors += text + '\n'; },
+      }).catch((e) => resolve({ code: -1, bytes: new Uint8Array(0), errors: String(e) }));
+    });
+  }
+
+  // The command line of the form's values: the options given, then the
+  // operands behind "--", so that a value starting with "-" stays a value.
+  function commandLineOf(values, extra) {
+    const options = [], operands = [];
+    for (const field of forms.fields) {
+      const value = values[field.key];
+      if (field.option) {
+        if (value !== '') options.push('--' + field.option + '=' + value);
+      } else {
+        operands.push(value);
+      }
+    }
+    return [...extra, ...options, '--', ...operands];
+  }
+
+  // The field a refusal names ("binomtab: N muß ...", "stichsim: --seed
+  // braucht ...", "heiltest: Es muß N2 >= W sein."), or null.
+  function fieldOfMessage(message) {
+    const m = /^[a-z]+: (--)?([A-Za-z0-9]+)\b/.exec(message);
+    let field = m && forms.fields.find((f) => (m[1] ? f.option === m[2] : f.operand === m[2]));
+    if (!field) {
+      const words = message.split(/[^A-Za-z0-9]+/);
+      field = forms.fields.find((f) => f.operand && words.includes(f.operand));
+    }
+    return field ? field.key : null;
+  }
+
+  const direct = { runs: 0, busy: false, values: null, args: null, text: null, csv: {}, millis: null };
+  state.direct = direct;
+  function clearRefusals() {
+    for (const key of Object.keys(refusals)) {
+      refusals[key].textContent = '';
+      inputs[key].removeAttribute('aria-invalid');
+    }
+    directError.hidden = true;
+    directError.textContent = '';
+  }
+  function addressOf(values) {
+    const query = new URLSearchParams();
+    for (const field of forms.fields) if (values[field.key] !== '') query.set(field.key, values[field.key]);
+    return query.toString();
+  }
+  async function compute() {
+    if (direct.busy) return;
+    const started = performance.now();
+    direct.busy = true;
+    const values = {};
+    for (const field of forms.fields) values[field.key] = inputs[field.key].value.trim();
+    // A stichsim run without a seed gets a new one, kept in the address so
+    // that the link shows the same samples.
+    const shown = { ...values };
+    if (program === 'stichsim' && values.seed === '') {
+      const word = new Uint32Array(1);
+      crypto.getRandomValues(word);
+      shown.seed = String(word[0]);
+    }
+    const args = commandLineOf(shown, []);
+    const result = await runCommandLine(args);
+    clearRefusals();
+    direct.busy = false;
+    direct.runs += 1;
+    if (result.code !== 0) {
+      directResult.hidden = true;
+      direct.text = null;
+      const message = result.errors.trim() || 'Das Programm endete mit dem Code ' + result.code + '.';
+      const key = result.code === 2 ? fieldOfMessage(message) : null;
+      if (key) {
+        refusals[key].textContent = message;
+        inputs[key].setAttribute('aria-invalid', 'true');
+        inputs[key].focus();
+      } else {
+        directError.textContent = message;
+        directError.hidden = false;
+      }
+      direct.error = message;
+      return;
+    }
+    direct.error = null;
+    direct.values = shown;
+    direct.args = args;
+    direct.csv = {};
+    direct.text = result.bytes;
+    directText.textContent = new TextDecoder().decode(result.bytes);
+    directResult.hidden = false;
+    window.history.replaceState(null, '', '?' + addressOf(shown));
+    direct.millis = performance.now() - started;
+  }
+  directForm.addEventListener('submit', (event) => {
+    event.preventDefault();
+    compute();
+  });
+
+  function download(bytes, name, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+  const baseName = () => [program, ...forms.fields.filter((f) => f.operand).map((f) => direct.values[f.key])].join('-');
+  async function csvOf(dialect) {
+    if (!direct.csv[dialect]) {
+      const result = await runCommandLine(commandLineOf(direct.values, [dialect]));
+      if (result.code !== 0) {
+        directError.textContent = result.errors.trim();
+        directError.hidden = false;
+        return null;
+      }
+      direct.csv[dialect] = result.bytes;
+    }
+    return direct.csv[dialect];
+  }
+  document.getElementById('download-text').addEventListener('click', () => {
+    if (direct.text) download(direct.text, baseName() + '.txt', 'text/plain;charset=utf-8');
+  });
+  document.getElementById('download-csv').addEventListener('click', async () => {
+    const bytes = await csvOf('--csv');
+    if (bytes) download(bytes, baseName() + '.csv', 'text/csv;charset=utf-8');
+  });
+  document.getElementById('download-csv-de').addEventListener('click', async () => {
+    const bytes = await csvOf('--csv=de');
+    if (bytes) download(bytes, baseName() + '-de.csv', 'text/csv;charset=utf-8');
+  });
+  document.getElementById('copy-link').addEventListener('click', () => {
+    const values = direct.values || Object.fromEntries(forms.fields.map((f) => [f.key, inputs[f.key].value.trim()]));
+    const url = new URL(window.location.href);
+    url.search = addressOf(values);
+    copyText(url.href, 'Der Link wurde');
+  });
+
+  // The two views: the terminal first, "Direkt berechnen" beside it.
+  const viewButtons = { terminal: document.getElementById('view-terminal'), direct: document.getElementById('view-direct') };
+  function showView(name) {
+    terminalView.hidden = name !== 'terminal';
+    directView.hidden = name !== 'direct';
+    for (const [key, button] of Object.entries(viewButtons)) button.setAttribute('aria-selected', String(key === name));
+    if (name === 'terminal') {
+      fit();
+      term.focus();
+    } else {
+      const first = forms.fields.find((f) => inputs[f.key].value === '' && f.key !== 'seed');
+      (first ? inputs[first.key] : document.getElementById('compute')).focus();
+    }
+  }
+  viewButtons.terminal.addEventListener('click', () => showView('terminal'));
+  viewButtons.direct.addEventListener('click', () => showView('direct'));
+
+  // A link with the form's values opens the result in this view; ?seed=S
+  // alone starts the dialog with that seed.
+  const query = new URLSearchParams(window.location.search);
+  if (forms.fields.some((f) => f.key !== 'seed' && query.has(f.key))) {
+    for (const field of forms.fields) if (query.has(field.key)) inputs[field.key].value = query.get(field.key);
+    showView('direct');
+    compute();
+  }
 
   // ?seed=S as the command line takes --seed S, for stichsim, the one
   // program that draws: the other pages ignore it, so that one address
