@@ -78,7 +78,8 @@ chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::
   // stands in for the value that does not exist.
   constexpr const char* none = "–";
   data.subtitle.push_back("Stichproben: Mittelwert " + (samples > 0 ? fixed(mean, 2) : none) + ", Standardabweichung " +
-                          (samples > 1 ? fixed(deviation, 2) : none) + "    Modell: n·p = " + fixed(static_cast<long double>(n * p), 2) +
+                          (samples > 1 ? fixed(deviation, 2) : none) +
+                          "    Modell: n·p = " + fixed(static_cast<long double>(n * p), 2) +
                           ", √(n·p·q) = " + fixed(std::sqrt(static_cast<long double>(n * p * (1 - p))), 2));
   data.xLabel = "Anzahl der Erfolge k";
   data.yLabel = "relative Häufigkeit";
