@@ -165,11 +165,9 @@
     const ctrl = event.ctrlKey || event.metaKey;
     const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
     if (key === 'Tab' && !ctrl && !event.altKey) {
-      // Forward to the page's first tool, backward to the one before the
-      // terminal: the browser's own order would leave the page below it.
       if (event.type === 'keydown') {
         event.preventDefault();
-        (event.shiftKey ? document.getElementById('restart-running') : document.getElementById('help-button')).focus();
+        focusBeside(event.shiftKey ? -1 : 1);
       }
       return false;
     }
@@ -181,6 +179,18 @@
     if (key === 'F11') return false;
     return true;
   });
+
+  // Tab from the terminal: the next (or, backward, the previous) link,
+  // button or field of the page that can be seen, round to the first (or
+  // last) at the end.
+  function focusBeside(direction) {
+    const all = [...document.querySelectorAll('a[href], button, input, [tabindex="0"]')]
+      .filter((e) => !e.disabled && e.getClientRects().length > 0 && !element.contains(e));
+    const after = all.filter((e) => term.textarea.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING);
+    const before = all.filter((e) => !after.includes(e));
+    const target = direction > 0 ? after[0] || all[0] : before[before.length - 1] || all[all.length - 1];
+    if (target) target.focus();
+  }
 
   for (const button of keyBar.querySelectorAll('button[data-key]')) {
     button.addEventListener('click', () => send(button.dataset.key));

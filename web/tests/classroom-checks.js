@@ -106,6 +106,9 @@ async function main() {
       const tap = async (...labels) => {
         for (const label of labels) await page.page.locator('#keys button', { hasText: new RegExp('^' + label.replace('.', '\\.') + '$') }).first().tap();
       };
+      await page.page.keyboard.press('Tab');
+      check(await page.page.evaluate(() => document.activeElement.textContent === 'Eingabe'),
+        `${name}: Tab from the terminal does not reach the key bar`);
       await tap('2', '0', 'Eingabe', '0', '.', '5', 'Eingabe', 'B', 'Eingabe');
       check(await page.until(async () => (await page.screenText()).includes('Bitte Taste')), `${name}: no first page:\n${await page.screenText()}`);
       check((await page.screenText()).includes('17      0.0011      0.9998'), `${name}: the first page is not the table of n = 20`);
@@ -229,12 +232,23 @@ async function main() {
       check(tree.includes('Sicherheits- bzw. Irrtumswahrscheinlichkeit eingeben:'), 'the accessibility tree lacks the prompt:\n' + tree);
       check(/textbox "Eingabe für heiltest/.test(tree), 'the accessibility tree lacks the labelled input:\n' + tree);
       await page.type('0.05');
-      const focused = () => page.page.evaluate(() => document.activeElement && (document.activeElement.id || document.activeElement.tagName));
-      await page.page.keyboard.press('Tab');
-      check((await focused()) === 'help-button', `Tab from the terminal went to ${await focused()}`);
-      await page.page.keyboard.press('Tab');
-      check((await focused()) === 'fullscreen', `Tab from "Hilfe" went to ${await focused()}`);
-      await page.page.focus('#terminal textarea');
+      const focused = () => page.page.evaluate(() => {
+        const e = document.activeElement;
+        return e === window.statsPage.term.textarea ? 'terminal' : (e && (e.id || e.tagName));
+      });
+      // Round the page with Tab from the terminal and back to it: every
+      // button and link that can be seen is reached.
+      const reached = new Set();
+      for (let i = 0; i < 40; i++) {
+        await page.page.keyboard.press('Tab');
+        const now = await focused();
+        if (now === 'terminal') break;
+        reached.add(now);
+      }
+      check((await focused()) === 'terminal', 'Tab does not come round to the terminal: ' + [...reached].join(' '));
+      const visible = await page.page.evaluate(() => [...document.querySelectorAll('a[href], button')]
+        .filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.tagName));
+      check(visible.length >= 8 && visible.every((id) => reached.has(id)), `Tab reaches ${[...reached].join(' ')} of ${visible.join(' ')}`);
       await page.page.keyboard.press('Shift+Tab');
       check((await focused()) === 'restart-running', `Shift+Tab from the terminal went to ${await focused()}`);
       await page.page.focus('#terminal textarea');
