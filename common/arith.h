@@ -44,3 +44,13 @@ Extended naturalLog(Extended x);
 Extended exponential(Extended x);
 
 }  // namespace common
+
+#if !STATS_HARDWARE_EXTENDED
+namespace std {
+// A power of a positive base as the programs write it for the hardware
+// type (the model in a simulation's chart).
+inline common::SoftExtended pow(common::SoftExtended base, common::SoftExtended exponent) {
+  return common::exponential(exponent * common::naturalLog(base));
+}
+}  // namespace std
+#endif

@@ -1,8 +1,8 @@
 // The whole of a program's main: read the command line; without operands
 // build the console of the process and run the program's dialog on it,
 // with operands run the program's command-line mode on standard output.
-// In a web page the console is the page's, and a command-line run (the
-// page's "Direkt berechnen") writes its standard output to the page.
+// In a web page the console is the page's; with operands from the page the
+// command-line mode writes to the module's standard output and files.
 #pragma once
 
 #include "common/arguments.h"
@@ -22,6 +22,14 @@
 #endif
 
 namespace common {
+
+#ifdef __EMSCRIPTEN__
+// Standard output of a page's command-line run, which the page reads.
+class StandardOutputSink : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+};
+#endif
 
 // Standard error: the messages of the command line and of a runtime error
 // stop. A failed write is dropped; there is nowhere left to tell of it.
@@ -54,11 +62,14 @@ int programMain(int argc, const char* const* argv, const CommandLineDefinition& 
     std::fflush(stdout);
     code = *parsed.exitCode;
   } else if (parsed.arguments.commandLineMode()) {
-    PageOutputSink out;
+    // Operands from the page: the command-line mode, its chart files in the
+    // module's file system for the page to read.
+    StandardOutputSink out;
     CommandLineConsole commandLine(out, err, csvDialect(parsed.arguments),
                                    !chart::chartReplacesOutput(parsed.arguments));
     Program program(commandLine.console());
     code = program.runCommandLine(parsed.arguments, commandLine, err);
+    std::fflush(stdout);
   } else {
     WebConsole web;
     Program program(web.console());

@@ -18,9 +18,11 @@ std::string trimmed(common::TextView text) {
   return s;
 }
 
-std::string fixed(long double value, int decimals) {
+// The extended real of either build, or a double.
+template <typename Real>
+std::string fixed(Real value, int decimals) {
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
+  std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, static_cast<long double>(value));
   return buffer;
 }
 
@@ -29,7 +31,7 @@ std::string fixed(long double value, int decimals) {
 std::vector<Extended> binomialProbabilities(std::uint16_t n, Extended p) {
   const Extended q = 1 - p;
   std::vector<Extended> b(static_cast<std::size_t>(n) + 1);
-  b[0] = static_cast<Extended>(std::pow(static_cast<long double>(q), static_cast<long double>(n)));
+  b[0] = std::pow(q, static_cast<Extended>(n));
   for (std::uint16_t k = 0; k < n; ++k)
     b[k + 1] = b[k] * static_cast<Extended>(n - k) / static_cast<Extended>(k + 1) * p / q;
   return b;
@@ -78,9 +80,8 @@ chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::
   // stands in for the value that does not exist.
   constexpr const char* none = "–";
   data.subtitle.push_back("Stichproben: Mittelwert " + (samples > 0 ? fixed(mean, 2) : none) + ", Standardabweichung " +
-                          (samples > 1 ? fixed(deviation, 2) : none) +
-                          "    Modell: n·p = " + fixed(static_cast<long double>(n * p), 2) +
-                          ", √(n·p·q) = " + fixed(std::sqrt(static_cast<long double>(n * p * (1 - p))), 2));
+                          (samples > 1 ? fixed(deviation, 2) : none) + "    Modell: n·p = " + fixed(n * p, 2) +
+                          ", √(n·p·q) = " + fixed(common::squareRoot(n * p * (1 - p)), 2));
   data.xLabel = "Anzahl der Erfolge k";
   data.yLabel = "relative Häufigkeit";
   data.barLegend = "relative Häufigkeit in den Stichproben";

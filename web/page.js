@@ -443,29 +443,20 @@
     refusals[field.key] = refusal;
   }
 
-  function concatBytes(chunks) {
-    const bytes = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
-    let at = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, at);
-      at += chunk.length;
-    }
-    return bytes;
-  }
   // One command-line run in a module of its own: its exit code, its
-  // standard output as bytes and its standard error as text.
+  // standard output as bytes and its standard error as text. The module
+  // hands over each stream line by line, decoded from UTF-8 and without the
+  // LF; the command line writes whole lines (CSV ends them with CR LF, the
+  // CR stays in the line), so the lines with their LF are its bytes.
   function runCommandLine(args) {
     return new Promise((resolve) => {
-      const chunks = [];
-      let errors = '';
+      const out = [], err = [];
+      const text = (lines) => lines.map((line) => line + '\n').join('');
       createProgram({
         arguments: args,
-        stats: {
-          output: (bytes) => chunks.push(bytes),
-          ended: (code) => resolve({ code, bytes: concatBytes(chunks), errors }),
-        },
-        print: () => {},
-        printErr: (text) => { errors += text + '\n'; },
+        print: (line) => out.push(line),
+        printErr: (line) => err.push(line),
+        stats: { ended: (code) => resolve({ code, bytes: new TextEncoder().encode(text(out)), errors: text(err) }) },
       }).catch((e) => resolve({ code: -1, bytes: new Uint8Array(0), errors: String(e) }));
     });
   }

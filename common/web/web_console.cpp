@@ -34,9 +34,6 @@ EM_JS(void, pageWrite, (const char* bytes, int length), {
 EM_JS(void, pagePrint, (const char* utf8, int length), {
   Module.stats.print(UTF8ToString(utf8, length));
 });
-EM_JS(void, pageOutput, (const char* bytes, int length), {
-  Module.stats.output(HEAPU8.slice(bytes, bytes + length));
-});
 EM_JS(void, pageEnded, (int code), {
   Module.stats.ended(code);
 });
@@ -138,10 +135,6 @@ struct WebConsole::Parts {
   PagePrinter printer;
   Console console{keys, terminal, printer};
 };
-
-void PageOutputSink::write(std::string_view bytes) {
-  if (!bytes.empty()) pageOutput(bytes.data(), static_cast<int>(bytes.size()));
-}
 
 WebConsole::WebConsole() : parts_(std::make_unique<Parts>()) {}
 

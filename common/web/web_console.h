@@ -7,17 +7,9 @@
 
 #include <memory>
 
-#include "common/byte_sink.h"
 #include "common/console.h"
 
 namespace common {
-
-// Standard output of a command-line run in the page: the bytes as they are
-// written (CR LF of CSV included), for the page to show and to download.
-class PageOutputSink : public ByteSink {
- public:
-  void write(std::string_view bytes) override;
-};
 
 class WebConsole {
  public:
