@@ -16,9 +16,11 @@ configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY
 
 function(add_web_page program)
   # Key waits unwind to the page and resume (Asyncify); the WebAssembly is
-  # embedded in the script, which createProgram() starts.
+  # embedded in the script, which createProgram() starts. The page reads a
+  # command-line run's chart file from the module's file system (FS).
   target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE=1 -sMODULARIZE=1
-                      -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
+                      -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+                      -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS)
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
     OUTPUT ${page}

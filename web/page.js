@@ -448,16 +448,31 @@
   // hands over each stream line by line, decoded from UTF-8 and without the
   // LF; the command line writes whole lines (CSV ends them with CR LF, the
   // CR stays in the line), so the lines with their LF are its bytes.
-  function runCommandLine(args) {
+  // `file`: a file the run writes into the module's file system (the
+  // chart), read back at its end.
+  function runCommandLine(args, file) {
     return new Promise((resolve) => {
       const out = [], err = [];
       const text = (lines) => lines.map((line) => line + '\n').join('');
-      createProgram({
+      const options = {
         arguments: args,
         print: (line) => out.push(line),
         printErr: (line) => err.push(line),
-        stats: { ended: (code) => resolve({ code, bytes: new TextEncoder().encode(text(out)), errors: text(err) }) },
-      }).catch((e) => resolve({ code: -1, bytes: new Uint8Array(0), errors: String(e) }));
+        stats: {
+          ended: (code) => {
+            let written = null;
+            if (file && code === 0 && options.FS) {
+              try {
+                written = options.FS.readFile(file);
+              } catch (e) {
+                written = null;
+              }
+            }
+            resolve({ code, bytes: new TextEncoder().encode(text(out)), errors: text(err), file: written });
+          },
+        },
+      };
+      createProgram(options).catch((e) => resolve({ code: -1, bytes: new Uint8Array(0), errors: String(e), file: null }));
     });
   }
 
@@ -488,7 +503,34 @@
     return field ? field.key : null;
   }
 
-  const direct = { runs: 0, busy: false, values: null, args: null, text: null, csv: {}, millis: null };
+  const direct = { runs: 0, busy: false, values: null, args: null, text: null, csv: {}, millis: null, charts: null, svg: null };
+  const chartFile = '/grafik.svg';
+  const chartBox = document.getElementById('direct-chart');
+  const chartImage = document.getElementById('direct-chart-image');
+  function showChart(svg) {
+    if (chartImage.src) URL.revokeObjectURL(chartImage.src);
+    direct.svg = svg;
+    chartBox.hidden = !svg;
+    for (const button of document.querySelectorAll('.chart-download')) button.hidden = !svg;
+    if (!svg) {
+      chartImage.removeAttribute('src');
+      return;
+    }
+    chartImage.src = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+    chartImage.alt = 'Grafik zu ' + program + ' ' + direct.args.filter((a) => !a.startsWith('-')).join(' ');
+  }
+  // The chart as PNG, 1600 x 1000: the SVG drawn into a canvas.
+  async function chartPng() {
+    await chartImage.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = 1600;
+    canvas.height = 1000;
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#ffffff';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.drawImage(chartImage, 0, 0, canvas.width, canvas.height);
+    return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+  }
   state.direct = direct;
   function clearRefusals() {
     for (const key of Object.keys(refusals)) {
@@ -517,8 +559,21 @@
       crypto.getRandomValues(word);
       shown.seed = String(word[0]);
     }
+    // The chart of the same run, drawn by the program's own chart code as
+    // --grafik writes it; a build that writes no chart files gives the
+    // text alone.
     const args = commandLineOf(shown, []);
-    const result = await runCommandLine(args);
+    let result = null;
+    if (direct.charts !== false) {
+      result = await runCommandLine(commandLineOf(shown, ['--grafik=' + chartFile]), chartFile);
+      if (result.code === 0 && !result.file) direct.charts = false;
+      else if (result.code === 0) direct.charts = true;
+      else if (result.code !== 2) {
+        direct.charts = false;
+        result = null;
+      }
+    }
+    if (!result) result = await runCommandLine(args);
     clearRefusals();
     direct.busy = false;
     direct.runs += 1;
@@ -543,6 +598,7 @@
     direct.args = args;
     direct.csv = {};
     direct.text = result.bytes;
+    showChart(result.file);
     directText.textContent = new TextDecoder().decode(result.bytes);
     directResult.hidden = false;
     window.history.replaceState(null, '', '?' + addressOf(shown));
@@ -585,6 +641,12 @@
   document.getElementById('download-csv-de').addEventListener('click', async () => {
     const bytes = await csvOf('--csv=de');
     if (bytes) download(bytes, baseName() + '-de.csv', 'text/csv;charset=utf-8');
+  });
+  document.getElementById('download-svg').addEventListener('click', () => {
+    if (direct.svg) download(direct.svg, baseName() + '.svg', 'image/svg+xml');
+  });
+  document.getElementById('download-png').addEventListener('click', async () => {
+    if (direct.svg) download(await chartPng(), baseName() + '.png', 'image/png');
   });
   document.getElementById('copy-link').addEventListener('click', () => {
     const values = direct.values || Object.fromEntries(forms.fields.map((f) => [f.key, inputs[f.key].value.trim()]));

@@ -126,6 +126,52 @@ async function main() {
       await page.page.close();
     }
 
+    // The chart of each run, where the build writes chart files: shown, as
+    // SVG the file the run wrote, as PNG 1600 x 1000 that reads back.
+    for (const run of runs.filter((r) => !r.refused && /near|example|labels/.test(r.name))) {
+      const page = new ProgramPage(await context.newPage());
+      await page.page.goto('file://' + path.join(site, run.page));
+      await computed(page);
+      const charts = await page.page.evaluate(() => window.statsPage.direct.charts);
+      if (!charts) {
+        console.log(`SKIP the chart of ${run.page}: this build writes no chart files`);
+        check((await page.page.isHidden('#direct-chart')) && (await page.page.isHidden('#download-png')),
+          `${run.page}: a chart is offered without a chart file`);
+        check(!(await page.page.isHidden('#direct-result')), `${run.page}: no result without a chart`);
+        await page.page.close();
+        continue;
+      }
+      const image = await page.page.evaluate(async () => {
+        const img = document.getElementById('direct-chart-image');
+        await img.decode();
+        return { width: img.naturalWidth, height: img.naturalHeight, shown: img.getBoundingClientRect().width };
+      });
+      check(image.width > 0 && image.height > 0 && image.shown > 0, `${run.page}: the chart is not shown: ${JSON.stringify(image)}`);
+      const svg = await downloaded(page, '#download-svg');
+      const written = await page.page.evaluate(() => [...window.statsPage.direct.svg]);
+      check(svg.bytes.equals(Buffer.from(written)) && svg.bytes.toString().includes('<svg') && svg.bytes.toString().includes('<text'),
+        `${run.page}: the SVG download is not the chart file the run wrote`);
+      check(svg.name.endsWith('.svg'), `${run.page}: the SVG is named ${svg.name}`);
+      const png = await downloaded(page, '#download-png');
+      const signature = png.bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+      const size = signature ? [png.bytes.readUInt32BE(16), png.bytes.readUInt32BE(20)] : [];
+      check(String(size) === '1600,1000' && png.name.endsWith('.png'), `${run.page}: the PNG ${png.name} is ${size.join(' x ') || 'no PNG'}`);
+      const readBack = await page.page.evaluate(async (bytes) => {
+        const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        let drawn = 0;
+        for (let i = 0; i < pixels.length; i += 4) if (pixels[i] < 200 || pixels[i + 1] < 200 || pixels[i + 2] < 200) drawn++;
+        return { width: bitmap.width, height: bitmap.height, drawn: drawn / (pixels.length / 4) };
+      }, [...png.bytes]);
+      check(readBack.width === 1600 && readBack.height === 1000 && readBack.drawn > 0.01 && readBack.drawn < 0.9,
+        `${run.page}: the PNG does not read back as a drawn 1600 x 1000 chart: ${JSON.stringify(readBack)}`);
+      check(page.errors.length === 0, `${run.page}: page errors: ${page.errors.join('; ')}`);
+      await page.page.close();
+    }
+
     // ?seed=S alone: the dialog, not this view.
     {
       const page = new ProgramPage(await context.newPage());
