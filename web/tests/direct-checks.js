@@ -86,8 +86,14 @@ async function main() {
       const address = await page.page.evaluate(() => window.location.search);
       check(address === '?n1=10&n2=12&w=8&grenze=0.05', 'the address after "Berechnen" ends with ' + address);
       await page.page.click('#copy-link');
-      await page.page.waitForTimeout(200);
-      const link = await page.page.evaluate(() => navigator.clipboard.readText());
+      const link = await page.page.evaluate(async () => {
+        for (let i = 0; i < 150; i++) {
+          const text = await navigator.clipboard.readText();
+          if (text.startsWith('file:')) return text;
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+        return navigator.clipboard.readText();
+      });
       check(link === 'file://' + path.join(site, 'heiltest.html') + '?n1=10&n2=12&w=8&grenze=0.05', '"Link kopieren" copied ' + link);
       // A refusal after a result: the message beside the field, the result gone.
       await page.page.fill('#field-w', '-1');
