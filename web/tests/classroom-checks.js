@@ -40,6 +40,9 @@ async function main() {
       freeHeight: window.innerHeight - screen.top - (keys.offsetHeight ? keys.offsetHeight + 8 : 0),
       viewportWidth: document.documentElement.clientWidth,
       keyBar: keys.offsetHeight > 0, fontSize: window.statsPage.term.options.fontSize,
+      // A scaled terminal shows stripes between its rows: its size must come
+      // from the font alone.
+      scaled: [...document.querySelectorAll('#terminal, #terminal *')].some((e) => getComputedStyle(e).transform !== 'none'),
     };
   });
   try {
@@ -65,7 +68,7 @@ async function main() {
       else check(box.height <= box.freeHeight + 1, `${name}: the terminal is taller than the free area: ${JSON.stringify(box)}`);
       check(box.right <= box.viewportWidth + 0.5 && box.left >= -0.5, `${name}: the terminal is cut: ${JSON.stringify(box)}`);
       check(Math.abs(box.left - (box.viewportWidth - box.right)) <= 1, `${name}: the terminal is not centred: ${JSON.stringify(box)}`);
-      check(box.rows === 25 && box.gap < 0.01 && box.rowHeights.length === 1, `${name}: rows not joined: ${JSON.stringify(box)}`);
+      check(box.rows === 25 && box.gap < 0.01 && box.rowHeights.length === 1 && !box.scaled, `${name}: rows not joined: ${JSON.stringify(box)}`);
       check(box.keyBar === size.touch, `${name}: key bar ${box.keyBar ? 'shown' : 'missing'}`);
       await context.close();
     }
