@@ -70,6 +70,35 @@ async function main() {
       check(Math.abs(box.left - (box.viewportWidth - box.right)) <= 1, `${name}: the terminal is not centred: ${JSON.stringify(box)}`);
       check(box.rows === 25 && box.gap < 0.01 && box.rowHeights.length === 1 && !box.scaled, `${name}: rows not joined: ${JSON.stringify(box)}`);
       check(box.keyBar === size.touch, `${name}: key bar ${box.keyBar ? 'shown' : 'missing'}`);
+      // No stripes: down the last column, at every border between two rows
+      // that are blank there, the pixels are stichsim's blue.
+      const blank = await page.page.evaluate(() => {
+        const buffer = window.statsPage.term.buffer.active;
+        return [...Array(25).keys()].map((y) => buffer.getLine(y).getCell(79).getChars() === '' || buffer.getLine(y).getCell(79).getChars() === ' ');
+      });
+      const cellHeight = box.height / 25;
+      const x = Math.floor(box.left + 79.5 * box.width / 80);
+      const shot = await page.page.screenshot({ clip: { x, y: Math.floor(box.top), width: 1, height: Math.floor(box.height) } });
+      const stripes = await page.page.evaluate(async ({ png, blank, cellHeight, top }) => {
+        const bitmap = await createImageBitmap(new Blob([new Uint8Array(png)], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        const off = [];
+        let borders = 0;
+        for (let row = 1; row < 24; row++) {
+          if (!blank[row - 1] || !blank[row]) continue;
+          borders++;
+          const border = Math.round(row * cellHeight + top);
+          for (let y = border - 2; y <= border + 2; y++) {
+            const [r, g, b] = pixels.subarray(4 * y, 4 * y + 3);
+            if (r > 8 || g > 8 || Math.abs(b - 0xaa) > 8) off.push(`${row}/${y}: ${r},${g},${b}`);
+          }
+        }
+        return { height: borders, off };
+      }, { png: [...shot], blank, cellHeight, top: box.top - Math.floor(box.top) });
+      check(stripes.height >= 15 && stripes.off.length === 0, `${name}: the blue has stripes: ${JSON.stringify(stripes).slice(0, 300)}`);
       await context.close();
     }
 
