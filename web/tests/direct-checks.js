@@ -5,6 +5,9 @@
 //   shown, the downloaded text and both downloaded CSVs are the native
 //   bytes; a refused operand shows the native message beside its field and
 //   no result;
+// - where the build writes chart files, the chart is shown, its SVG
+//   download is the file the run wrote (and the native NAME.svg where that
+//   fixture is there), its PNG download is 1600 x 1000 and reads back;
 // - the form: typed values and "Berechnen" give the same result, put the
 //   values into the address and "Link kopieren" copies that address;
 // - ?seed=S alone still starts stichsim's dialog.
@@ -158,6 +161,10 @@ async function main() {
       check(svg.bytes.equals(Buffer.from(written)) && svg.bytes.toString().includes('<svg') && svg.bytes.toString().includes('<text'),
         `${run.page}: the SVG download is not the chart file the run wrote`);
       check(svg.name.endsWith('.svg'), `${run.page}: the SVG is named ${svg.name}`);
+      // The native chart of the same run, where its fixture is there.
+      if (fs.existsSync(run.file('.svg')))
+        check(svg.bytes.equals(fs.readFileSync(run.file('.svg'))), `${run.page}: the chart differs from the native ${run.name}.svg`);
+      else console.log(`SKIP the native chart of ${run.page}: no ${run.name}.svg (direct-runs.sh BUILD --write-charts)`);
       const png = await downloaded(page, '#download-png');
       const signature = png.bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
       const size = signature ? [png.bytes.readUInt32BE(16), png.bytes.readUInt32BE(20)] : [];

@@ -2,8 +2,9 @@
 # The runs of "Direkt berechnen" (fixtures/direct/runs.txt) on the native
 # programs: their text, --csv and --csv=de output (or, for a refused run,
 # standard error and exit code 2) must be the fixtures byte for byte, which
-# the pages are checked against in the browser.
-#   direct-runs.sh BUILD_DIR [--write]
+# the pages are checked against in the browser; so must the chart of a run
+# (--grafik NAME.svg) where the fixture NAME.svg is there.
+#   direct-runs.sh BUILD_DIR [--write | --write-charts]
 set -eu
 build=$1
 write=${2:-}
@@ -14,7 +15,7 @@ trap 'rm -rf "$scratch"' EXIT
 tab=$(printf '\t')
 
 same() {  # same FIXTURE OUTPUT
-  if [ "$write" = --write ]; then
+  if [ -n "$write" ]; then
     cp "$2" "$1"
   elif ! cmp -s "$1" "$2"; then
     echo "FAIL $(basename "$1") differs:"
@@ -43,5 +44,9 @@ grep -v '^#' "$fixtures/runs.txt" | while IFS="$tab" read -r name page rest; do
   same "$fixtures/$name.csv" "$scratch/csv"
   "$build/$program/$program" --csv=de "$@" > "$scratch/csv"
   same "$fixtures/$name.de.csv" "$scratch/csv"
+  if [ -f "$fixtures/$name.svg" ] || [ "$write" = --write-charts ]; then
+    "$build/$program/$program" --grafik "$scratch/chart.svg" "$@" > /dev/null
+    same "$fixtures/$name.svg" "$scratch/chart.svg"
+  fi
 done
 echo "the native runs are the fixtures"
