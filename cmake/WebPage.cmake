@@ -37,6 +37,8 @@ function(add_web_page program)
   # Key waits unwind to the page and resume (Asyncify); createProgram()
   # starts the program. The WebAssembly (PROGRAM.wasm beside the script)
   # goes into the page with the script, so that the page needs no fetch.
+  # The page reads a command-line run's chart file from the module's file
+  # system (FS).
   # Asyncify instruments every function that may be on the stack when a
   # key wait unwinds it, and takes any call that can throw for one: the
   # functions in asyncify_remove.json (strings, containers, allocation,
@@ -59,21 +61,24 @@ function(add_web_page program)
   file(CONFIGURE OUTPUT ${removeFile} CONTENT "[${removeList}]\n")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile})
   target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile} -sMODULARIZE=1
-                      -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
+                      -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+                      -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS)
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
     OUTPUT ${page}
     COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}>
             $<TARGET_FILE_DIR:${program}>/${program}.wasm ${STATS_XTERM_DIR} ${page} ${STATS_PAGE_GZIP_LIMIT}
     DEPENDS ${program} ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js
-            ${STATS_WEB_DIR}/page.css ${STATS_XTERM_DIR}/lib/xterm.js
+            ${STATS_WEB_DIR}/page.css ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html
+            ${STATS_XTERM_DIR}/lib/xterm.js
     VERBATIM)
   add_custom_target(${program}_page ALL DEPENDS ${page})
 endfunction()
 
 # The pages in headless Chromium: each program's terminal cases from
 # file://, one case over HTTP, and what the page adds (print view, restart,
-# scaling).
+# sizing, touch keys, copying, printing the screen, accessibility, help,
+# "Direkt berechnen" against the native command line's output).
 enable_testing()
 include(${PROJECT_SOURCE_DIR}/cmake/TestKinds.cmake)
 set(STATS_WEB_TESTS ${STATS_WEB_DIR}/tests)
@@ -91,5 +96,8 @@ add_test(NAME web.pageChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/page-check
 # The site as the release's zip: made twice with the same bytes, unpacked
 # into another folder, its index and pages run from file://.
 add_test(NAME web.zipRunsFromFile COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-web-zip ${STATS_SITE_DIR})
+add_test(NAME web.classroomChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/classroom-checks.js ${STATS_SITE_DIR})
+add_test(NAME web.directChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/direct-checks.js ${STATS_SITE_DIR})
 set_tests_properties(web.stichsim.terminalCases web.binomtab.terminalCases web.heiltest.terminalCases
-                     web.binomtab.overHttp web.pageChecks web.zipRunsFromFile PROPERTIES ${STATS_E2E_TEST})
+                     web.binomtab.overHttp web.pageChecks web.zipRunsFromFile web.classroomChecks web.directChecks
+                     PROPERTIES ${STATS_E2E_TEST})

@@ -1,7 +1,8 @@
 // Puts one program's page together as a single file: xterm.js, its style
-// sheet, the program's script, its WebAssembly and the page script, so
-// that the page needs no fetch and works from a file:// address. Fails
-// when the page, gzipped, weighs more than LIMIT bytes.
+// sheet, the program's script, its WebAssembly, the page script and the
+// program's help (help/PROGRAM.html, help/common.html), so that the page
+// needs no fetch and works from a file:// address. Fails when the page,
+// gzipped, weighs more than LIMIT bytes.
 //   node build-page.js PROGRAM PROGRAM_JS PROGRAM_WASM XTERM_DIR OUTPUT LIMIT
 'use strict';
 const fs = require('fs');
@@ -70,6 +71,8 @@ const parts = {
   XTERM_JS: script(read(path.join(xtermDir, 'lib', 'xterm.js'))),
   PROGRAM_JS: script(read(programJs)) + withModule,
   PAGE_JS: script(read(path.join(here, 'page.js'))),
+  HELP: read(path.join(here, 'help', program + '.html')),
+  COMMON_HELP: read(path.join(here, 'help', 'common.html')),
 };
 let html = read(path.join(here, 'page.html')).replace('<html lang="de">', `<html lang="de" data-program="${program}">`);
 // Before the page's first script (or at the end of the body).
