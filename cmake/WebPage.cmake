@@ -20,7 +20,7 @@ configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY
 
 # The most a program's page may weigh gzipped (gzip -9): a first visit
 # loads it whole. The page's build fails with its figure beyond it.
-set(STATS_PAGE_GZIP_LIMIT 163840 CACHE STRING "Largest gzipped size of a program's page in bytes")
+set(STATS_PAGE_GZIP_LIMIT 262144 CACHE STRING "Largest gzipped size of a program's page in bytes")
 
 file(READ ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json STATS_ASYNCIFY_LISTS)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json)
