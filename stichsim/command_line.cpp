@@ -184,8 +184,8 @@ int Stichsim::runCommandLine(const common::Arguments& arguments, common::Command
     if (test.request) {
       const common::BinomialDistribution underH0 = common::binomialDistribution(n, hypothesis.p);
       region = common::rejectionRegion(underH0, test.request->side, test.request->alpha);
-      trueProbability = h0True ? region->probability()
-                               : common::regionProbabilityUnder(*region, common::binomialDistribution(n, p));
+      trueProbability =
+          h0True ? region->probability() : common::regionProbabilityUnder(*region, common::binomialDistribution(n, p));
     }
     RegionCount inRegion(region ? *region : common::RejectionRegion{}, simulationCount);
     if (region) rows.push_back(&inRegion);

@@ -34,7 +34,7 @@ chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::
 // The region's probability under the simulated p.
 struct TrueProbability {
   common::Extended value = 0;
-  bool h0True = true;           // H0's p is the simulated one: the chance of a type I error
+  bool h0True = true;          // H0's p is the simulated one: the chance of a type I error
   std::string hypothesisText;  // H0's p as given when it is another one; the value is the power
 };
 

@@ -66,8 +66,8 @@ std::vector<SvgText> svgTexts(const std::string& svg) {
   std::vector<SvgText> texts;
   static const std::regex element(R"re(<text x="([-0-9.]+)" y="([-0-9.]+)"([^>]*)>([^<]*)</text>)re");
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it)
-    texts.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3].str().find("bold") != std::string::npos,
-                     (*it)[4].str()});
+    texts.push_back(
+        {std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3].str().find("bold") != std::string::npos, (*it)[4].str()});
   return texts;
 }
 
@@ -93,8 +93,8 @@ TEST(Chart, WritesTheRegionAndTheBoundInPercentOnTheCumulativeAxis) {
   const std::string file = folder.file("h.svg");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bound);
-    ASSERT_EQ(runCommandLine<Heiltest>(commandLineDefinition, {"--grafik", file.c_str(), "10", "12", "8", c.bound}).code,
-              0);
+    ASSERT_EQ(
+        runCommandLine<Heiltest>(commandLineDefinition, {"--grafik", file.c_str(), "10", "12", "8", c.bound}).code, 0);
     const std::string svg = common::testing::readWholeFile(file);
     const std::vector<SvgText> texts = svgTexts(svg);
     const auto named = [&](const std::string& text) {
@@ -113,8 +113,8 @@ TEST(Chart, WritesTheRegionAndTheBoundInPercentOnTheCumulativeAxis) {
     // The right axis: its labels 100 (top) and 60 start right
     // of it; the plot's level line runs from the left axis to it.
     const auto top = std::find_if(texts.begin(), texts.end(), [](const SvgText& t) { return t.text == "100"; });
-    const auto sixty = std::find_if(texts.begin(), texts.end(),
-                                    [&](const SvgText& t) { return t.text == "60" && t.x == top->x; });
+    const auto sixty =
+        std::find_if(texts.begin(), texts.end(), [&](const SvgText& t) { return t.text == "60" && t.x == top->x; });
     ASSERT_NE(top, texts.end());
     ASSERT_NE(sixty, texts.end());
     std::smatch line;

@@ -173,8 +173,9 @@ TEST(CommandLine, TheSamplesInTheRegionAreCountedFromTheSeededSamples) {
     const std::vector<std::string> lines = linesOf(tested.out);
     EXPECT_EQ(lines.back(), expected) << what;
     EXPECT_EQ(tested.out.substr(plain.out.size()),
-              "\n" + common::regionLines(region, {c.testSide, common::decimalToExtended(c.alpha), c.alpha, c.p},
-                                         static_cast<std::uint16_t>(n)) +
+              "\n" +
+                  common::regionLines(region, {c.testSide, common::decimalToExtended(c.alpha), c.alpha, c.p},
+                                      static_cast<std::uint16_t>(n)) +
                   "Fehler 1. Art bei \"wahrem\" p = " + c.p + ": P(" + common::regionText(region) +
                   ") = " + common::probabilityText(region.probability()) + "\n" + expected + "\n")
         << what;
@@ -222,9 +223,8 @@ TEST(CommandLine, TheRegionOfH0sPAndItsProbabilityUnderTheSimulatedP) {
     ASSERT_EQ(tested.out.substr(0, plain.out.size()), plain.out) << what;
     const int n = std::stoi(c.n);
     const auto alpha = static_cast<long double>(common::decimalToExtended(c.alpha));
-    const common::testing::ExpectedRegion expected =
-        common::testing::referenceRegion(common::testing::reference(n, common::decimalToExtended(c.p0)), c.testSide,
-                                         alpha);
+    const common::testing::ExpectedRegion expected = common::testing::referenceRegion(
+        common::testing::reference(n, common::decimalToExtended(c.p0)), c.testSide, alpha);
     const std::vector<std::string> lines = linesOf(tested.out.substr(plain.out.size() + 1));
     ASSERT_GE(lines.size(), 5u) << what;
 
@@ -235,7 +235,8 @@ TEST(CommandLine, TheRegionOfH0sPAndItsProbabilityUnderTheSimulatedP) {
     if (expected.upper) region += "X >= " + std::to_string(*expected.upper);
     EXPECT_EQ(lines[0].rfind(std::string("Test: H0: p = ") + c.p0 + ", ", 0), 0u) << what << "\n" << lines[0];
     EXPECT_EQ(lines[1].rfind("Ablehnungsbereich: " + (region.empty() ? std::string("leer") : region), 0), 0u)
-        << what << "\n" << lines[1];
+        << what << "\n"
+        << lines[1];
 
     // Its probability under p, against the reference's exact sum.
     const common::testing::Reference underP = common::testing::reference(n, common::decimalToExtended(c.p));
@@ -250,15 +251,15 @@ TEST(CommandLine, TheRegionOfH0sPAndItsProbabilityUnderTheSimulatedP) {
     } else {
       const std::string prefix = head + "P(" + region + ") = ";
       ASSERT_EQ(powerLine.rfind(prefix, 0), 0u) << what << "\n" << powerLine;
-      EXPECT_NEAR(std::stod(powerLine.substr(prefix.size())), static_cast<double>(power), 0.00005 + 1e-12)
-          << what;
+      EXPECT_NEAR(std::stod(powerLine.substr(prefix.size())), static_cast<double>(power), 0.00005 + 1e-12) << what;
     }
 
     // The seeded samples in it.
     const std::vector<int> successes = successesOf(linesOf(plain.out));
     ASSERT_EQ(successes.size(), 3000u);
     int inRegion = 0;
-    for (int k : successes) inRegion += (expected.lower && k <= *expected.lower) || (expected.upper && k >= *expected.upper);
+    for (int k : successes)
+      inRegion += (expected.lower && k <= *expected.lower) || (expected.upper && k >= *expected.upper);
     char share[16];
     std::snprintf(share, sizeof share, "%.4f", inRegion / 3000.0);
     EXPECT_EQ(lines.back(),
