@@ -156,17 +156,31 @@ TestChoice testChoice(const Arguments& arguments, std::string_view program, Text
   TestRequest request;
   request.side = *side == sideNames[0] ? TestSide::right : *side == sideNames[1] ? TestSide::left : TestSide::twoSided;
   request.alphaText = std::string(alpha.value_or("0.05"));
-  const Text token = fromUtf8(request.alphaText);
-  const bool readable = isRealSyntax(token);
-  request.alpha = readable ? realValue(token) : Extended(0);
-  if (!readable || !isFiniteReal(request.alpha) || !(request.alpha > 0 && request.alpha < 1)) {
+  const std::optional<Extended> level = strictProbability(request.alphaText);
+  if (!level) {
     err << program << ": --alpha muß eine Zahl echt zwischen 0 und 1 sein, nicht \"" << request.alphaText
         << "\".\n";
     choice.exitCode = 2;
     return choice;
   }
+  request.alpha = *level;
   choice.request = request;
   return choice;
+}
+
+std::optional<Extended> strictProbability(std::string_view text) {
+  const Text token = fromUtf8(text);
+  if (!isRealSyntax(token)) return std::nullopt;
+  const Extended value = realValue(token);
+  if (!isFiniteReal(value) || !(value > 0 && value < 1)) return std::nullopt;
+  return value;
+}
+
+Extended regionProbabilityUnder(const RejectionRegion& region, const BinomialDistribution& distribution) {
+  Extended probability = 0;
+  if (region.lower) probability += distribution.atMost[*region.lower];
+  if (region.upper) probability += distribution.atLeast[*region.upper];
+  return probability;
 }
 
 std::string probabilityText(Extended value) {
@@ -199,7 +213,9 @@ std::string regionLines(const RejectionRegion& region, const TestRequest& test, 
   const std::string level = twoSided ? probabilityText(test.alpha / 2) : test.alphaText;
   const char* const sideText[] = {"rechtsseitig", "linksseitig", "beidseitig"};
   std::string lines;
-  append(lines, {"Test: ", sideText[static_cast<int>(test.side)], ", Signifikanzniveau ", test.alphaText});
+  lines += "Test: ";
+  if (!test.hypothesisText.empty()) append(lines, {"H0: p = ", test.hypothesisText, ", "});
+  append(lines, {sideText[static_cast<int>(test.side)], ", Signifikanzniveau ", test.alphaText});
   if (twoSided) append(lines, {" (je Seite ", level, ")"});
   append(lines, {"\nAblehnungsbereich: ", regionText(region)});
   // Each side tested: its part of the region with its probability, or the

@@ -44,6 +44,14 @@ struct RejectionRegion {
 };
 RejectionRegion rejectionRegion(const BinomialDistribution& distribution, TestSide side, Extended alpha);
 
+// The probability of the region under another distribution of X (that of
+// another p): P(X <= lower) + P(X >= upper) there.
+Extended regionProbabilityUnder(const RejectionRegion& region, const BinomialDistribution& distribution);
+
+// A number strictly between 0 and 1 in the real grammar of the operands, or
+// nothing.
+std::optional<Extended> strictProbability(std::string_view text);
+
 // The options --test and --alpha, with their lines of --help.
 extern const OptionDefinition testOption;
 extern const OptionDefinition alphaOption;
@@ -54,6 +62,8 @@ struct TestRequest {
   TestSide side = TestSide::right;
   Extended alpha = 0;
   std::string alphaText;
+  // The p of H0 as given, named in the first line when not empty.
+  std::string hypothesisText = {};
 };
 struct TestChoice {
   std::optional<TestRequest> request;  // empty without --test
@@ -68,8 +78,9 @@ TestChoice testChoice(const Arguments& arguments, std::string_view program, Text
 // significant digits with an exponent below 0.0001 ("1.907E-05").
 std::string probabilityText(Extended value);
 
-// The lines written after the table or the report: the test, the region
-// with its probability, the critical value(s), each ended by LF.
+// The lines written after the table or the report: the test (with H0 when
+// the request names its p), the region with its probability, the critical
+// value(s), each ended by LF.
 std::string regionLines(const RejectionRegion& region, const TestRequest& test, std::uint16_t n);
 
 // "X >= 15", "X <= 3 oder X >= 17", "leer": the region for a legend.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace heiltest {
 
@@ -9,6 +11,14 @@ namespace {
 
 // A bar below this share of the largest one is not seen in the chart.
 constexpr double visibleShare = 1e-4;
+
+// A percentage to six significant digits, without trailing zeros: 5, 2.5,
+// 0.01, 1E-28.
+std::string percent(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6G", value);
+  return std::string(text) + " %";
+}
 
 }  // namespace
 
@@ -29,10 +39,20 @@ chart::ChartData resultChart(const ChartInput& input) {
   data.y2Label = "P(X <= x) in %";
   data.y2Max = 100;
   data.barLegend = "P(X = x)";
-  data.highlightLegend = "kritischer Bereich: P(X <= x) <= " + input.bound;
   data.stepLegend = "P(X <= x), rechte Achse";
+  // The bound on the axis of P(X <= x), in percent as that axis counts.
   data.level = input.boundValue * 100;
-  data.levelLabel = "Grenze " + input.bound;
+  data.levelTick = percent(input.boundValue * 100);
+  data.levelLabel = "Grenze " + data.levelTick;
+  // The critical region: x from 0 up to the last x whose P(X <= x) is at or
+  // below the bound (P(X <= x) grows with x, so the region is that run).
+  const auto end = std::find(input.critical.begin(), input.critical.end(), false);
+  if (end != input.critical.begin()) {
+    const auto last = static_cast<std::size_t>(end - input.critical.begin()) - 1;
+    char share[32];
+    std::snprintf(share, sizeof share, "%.2f", input.cumulative[last] * 100);
+    data.highlightLegend = "kritischer Bereich x <= " + std::to_string(last) + ": P = " + share + " %";
+  }
   std::vector<double> bars;
   double previous = 0;
   for (const double f : input.cumulative) {

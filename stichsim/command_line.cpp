@@ -14,7 +14,7 @@ namespace {
 
 using common::OptionDefinition;
 
-const std::array<OptionDefinition, 8> options{{
+const std::array<OptionDefinition, 9> options{{
     {"seed", OptionDefinition::Value::required, OptionDefinition::Kind::unsigned64, "S",
      "Startwert 0 bis 2^64-1: wiederholbare Stichproben", true},
     common::csvOption("CSV: nr,erfolge je Stichprobe; =de mit ;"),
@@ -27,6 +27,8 @@ const std::array<OptionDefinition, 8> options{{
     chart::chartOption,
     common::testOption,
     common::alphaOption,
+    {"p0", OptionDefinition::Value::required, OptionDefinition::Kind::text, "P0",
+     "p von H0 für --test, echt zwischen 0 und 1 (P)"},
 }};
 
 constexpr std::array<common::OperandDefinition, 3> operands{{
@@ -66,6 +68,41 @@ std::string sampleShareLine(std::int32_t count, std::int32_t samples) {
   return line + "\n";
 }
 
+// The p of H0 (--p0, only with --test), P without it. A refused one gets
+// its German line on `err`, and the exit code 2 is set.
+struct Hypothesis {
+  common::Extended p = 0;
+  std::string text;
+  std::optional<int> exitCode;
+};
+Hypothesis hypothesisOf(const common::Arguments& arguments, const common::TestChoice& test, common::Extended p,
+                        std::string_view pText, common::TextWriter& err) {
+  const auto given = arguments.value("p0");
+  if (!given) return {p, std::string(pText), std::nullopt};
+  if (!test.request) {
+    err << "stichsim: --p0 gilt nur mit --test.\n";
+    return {0, {}, 2};
+  }
+  const std::optional<common::Extended> p0 = common::strictProbability(*given);
+  if (!p0) {
+    err << "stichsim: --p0 muß eine Zahl echt zwischen 0 und 1 sein, nicht \"" << *given << "\".\n";
+    return {0, {}, 2};
+  }
+  return {*p0, std::string(*given), std::nullopt};
+}
+
+// The region's probability under the simulated p: the chance of a type I
+// error when H0's p is the simulated one, the power of the test otherwise.
+// "Fehler 1. Art bei "wahrem" p = 0.5: P(X >= 32) = 0.0325".
+std::string trueProbabilityLine(const common::RejectionRegion& region, common::Extended probability, bool h0True,
+                                std::string_view pText) {
+  std::string line = h0True ? "Fehler 1. Art" : "Teststärke";
+  line += " bei \"wahrem\" p = ";
+  line += pText;
+  if (region.empty()) return line + ": 0, der Ablehnungsbereich ist leer\n";
+  return line + ": P(" + common::regionText(region) + ") = " + common::probabilityText(probability) + "\n";
+}
+
 // The CSV records: the number and the successes of each sample asked for.
 class CsvRows : public SampleRows {
  public:
@@ -90,8 +127,9 @@ const common::CommandLineDefinition commandLineDefinition{
     "lp auf dem Drucker. Ohne Operanden fragt das Programm alles im Dialog ab; mit\n"
     "N, P und ANZAHL schreibt es den Bericht eines Durchlaufs als Text (oder CSV)\n"
     "auf die Standardausgabe, ohne Seitenumbruch. Mit --test schreibt es dazu den\n"
-    "Ablehnungsbereich eines Tests von H0: p = P und wie viele Stichproben in ihn\n"
-    "fallen. Mehr in stichsim(1).\n",
+    "Ablehnungsbereich eines Tests von H0: p = P (mit --p0: p = P0), seine\n"
+    "Wahrscheinlichkeit beim simulierten p (Fehler 1. Art oder Teststärke) und wie\n"
+    "viele Stichproben in ihn fallen. Mehr in stichsim(1).\n",
     options,
     operands,
     "  stichsim --seed 7 20 0.5 100                   100 Stichproben, wiederholbar\n"
@@ -99,7 +137,8 @@ const common::CommandLineDefinition commandLineDefinition{
     "  stichsim --csv --seed 7 20 0.5 1000 > s.csv    die Erfolge als CSV\n"
     "  stichsim --grafik s.png 20 0.5 1000            Bild: Simulation und Modell\n"
     "  stichsim --seed 7                              der Dialog mit Startwert 7\n"
-    "  stichsim --seed 7 --test rechts 50 0.5 200     mit Ablehnungsbereich\n",
+    "  stichsim --seed 7 --test rechts 50 0.5 200     mit Ablehnungsbereich\n"
+    "  stichsim --test rechts --p0 0.5 50 0.6 200     Teststärke bei p = 0.6\n",
 };
 
 void Stichsim::takeDialogOptions(const common::Arguments& arguments) { seed = arguments.number("seed"); }
@@ -119,8 +158,12 @@ int Stichsim::runCommandLine(const common::Arguments& arguments, common::Command
   takeLabel(arguments, "niveau", significanceLabel);
   const chart::ChartChoice chart = chart::chartChoice(arguments, "stichsim", err);
   if (chart.exitCode) return *chart.exitCode;
-  const common::TestChoice test = common::testChoice(arguments, "stichsim", err);
+  common::TestChoice test = common::testChoice(arguments, "stichsim", err);
   if (test.exitCode) return *test.exitCode;
+  const std::string_view typedPText = arguments.operands()[1];
+  const Hypothesis hypothesis = hypothesisOf(arguments, test, p, typedPText, err);
+  if (hypothesis.exitCode) return *hypothesis.exitCode;
+  if (test.request) test.request->hypothesisText = hypothesis.text;
   takeDialogOptions(arguments);
   deriveFromParameters();
   return commandLine.run([&] {
@@ -133,10 +176,17 @@ int Stichsim::runCommandLine(const common::Arguments& arguments, common::Command
     if (commandLine.csv()) rows.push_back(&csvRows);
     SampleCounts chartCounts(simulationCount);
     if (chart.request) rows.push_back(&chartCounts);
-    // The test's region from the distribution of n and p.
+    // The test's region from the distribution of n and H0's p, and its
+    // probability under the simulated p.
     std::optional<common::RejectionRegion> region;
-    if (test.request)
-      region = common::rejectionRegion(common::binomialDistribution(n, p), test.request->side, test.request->alpha);
+    common::Extended trueProbability = 0;
+    const bool h0True = hypothesis.p == p;
+    if (test.request) {
+      const common::BinomialDistribution underH0 = common::binomialDistribution(n, hypothesis.p);
+      region = common::rejectionRegion(underH0, test.request->side, test.request->alpha);
+      trueProbability =
+          h0True ? region->probability() : common::regionProbabilityUnder(*region, common::binomialDistribution(n, p));
+    }
     RegionCount inRegion(region ? *region : common::RejectionRegion{}, simulationCount);
     if (region) rows.push_back(&inRegion);
     report.bindWithoutPaging(commandLine.out());
@@ -145,10 +195,13 @@ int Stichsim::runCommandLine(const common::Arguments& arguments, common::Command
     runCountOnlySimulations(rows);
     if (region && commandLine.reportShown())
       commandLine.out().write("\n" + common::regionLines(*region, *test.request, n) +
+                              trueProbabilityLine(*region, trueProbability, h0True, typedPText) +
                               sampleShareLine(inRegion.count, simulationCount));
     if (!chart.request) return;
     chart::ChartData data = sampleChart(*this, chartCounts.counts);
-    if (region) markRegion(data, *region, inRegion.count, simulationCount);
+    if (region)
+      markRegion(data, *region, inRegion.count, simulationCount,
+                 {trueProbability, h0True, h0True ? std::string() : hypothesis.text});
     chart::writeChart(*chart.request, data, commandLine.out());
   });
 }

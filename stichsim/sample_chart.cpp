@@ -97,7 +97,7 @@ chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::
 }
 
 void markRegion(chart::ChartData& data, const common::RejectionRegion& region, std::int32_t inRegion,
-                std::int32_t samples) {
+                std::int32_t samples, const TrueProbability& trueProbability) {
   data.highlighted.clear();
   for (std::size_t i = 0; i < data.bars.size(); ++i)
     data.highlighted.push_back(region.contains(static_cast<std::int32_t>(data.firstX + static_cast<long>(i))));
@@ -106,6 +106,9 @@ void markRegion(chart::ChartData& data, const common::RejectionRegion& region, s
   // has no room left for them.
   std::string line = "Stichproben im Ablehnungsbereich: " + std::to_string(inRegion) + " von " + std::to_string(samples);
   if (samples > 0) line += ", Anteil " + common::probabilityText(static_cast<Extended>(inRegion) / samples);
+  line += trueProbability.h0True ? ", Fehler 1. Art " : ", Teststärke ";
+  line += common::probabilityText(trueProbability.value);
+  if (!trueProbability.h0True) line += " (H0: p = " + trueProbability.hypothesisText + ")";
   data.subtitle.push_back(line);
 }
 

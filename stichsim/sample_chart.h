@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/binomial_test.h"
@@ -30,10 +31,18 @@ class SampleCounts : public SampleRows {
 // `successCounts`: the number of successes of each sample, in order.
 chart::ChartData sampleChart(const Stichsim& simulation, const std::vector<std::int16_t>& successCounts);
 
+// The region's probability under the simulated p.
+struct TrueProbability {
+  common::Extended value = 0;
+  bool h0True = true;          // H0's p is the simulated one: the chance of a type I error
+  std::string hypothesisText;  // H0's p as given when it is another one; the value is the power
+};
+
 // The bars of a test's rejection region tinted and hatched, its critical
 // value and probability in the legend, the samples in it (count and share)
-// in a line below the title.
+// and the region's probability under the simulated p in a line below the
+// title.
 void markRegion(chart::ChartData& data, const common::RejectionRegion& region, std::int32_t inRegion,
-                std::int32_t samples);
+                std::int32_t samples, const TrueProbability& trueProbability);
 
 }  // namespace stichsim

@@ -390,12 +390,20 @@
   // "Direkt berechnen": the program's command-line mode in a module of its
   // own, with the form's values as its operands and options, as
   // `binomtab 20 0.5` runs natively; the text it writes is shown, and
-  // --csv and --csv=de give the downloads.
+  // --csv and --csv=de give the downloads. The test's fields (--test,
+  // --alpha, stichsim's --p0) may stay empty: `optional` ones are not where
+  // the form's focus goes first.
+  const testSides = [['', 'keiner'], ['rechts', 'rechtsseitig'], ['links', 'linksseitig'], ['beidseitig', 'beidseitig']];
+  const testFields = [
+    { key: 'test', label: 'Test', hint: 'Test von H0 mit Ablehnungsbereich', option: 'test', choices: testSides, optional: true },
+    { key: 'alpha', label: 'α', hint: 'Signifikanzniveau des Tests, echt zwischen 0 und 1 (leer: 0.05)', option: 'alpha', mode: 'decimal', optional: true },
+  ];
   const forms = {
     binomtab: {
       fields: [
         { key: 'n', label: 'n', hint: 'Anzahl der Versuche, 1 bis 65534', operand: 'N', mode: 'numeric' },
         { key: 'p', label: 'p', hint: 'Erfolgswahrscheinlichkeit, echt zwischen 0 und 1 (0.5)', operand: 'P', mode: 'decimal' },
+        ...testFields,
       ],
     },
     heiltest: {
@@ -414,6 +422,8 @@
         { key: 'n', label: 'n', hint: 'Stichprobenumfang, 1 bis 250', operand: 'N', mode: 'numeric' },
         { key: 'p', label: 'p', hint: '„wahres“ p, echt zwischen 0 und 1 (0.5)', operand: 'P', mode: 'decimal' },
         { key: 'anzahl', label: 'Anzahl', hint: 'Anzahl der Stichproben, 0 bis 65535', operand: 'ANZAHL', mode: 'numeric' },
+        ...testFields,
+        { key: 'p0', label: 'p0', hint: 'p von H0 für den Test, echt zwischen 0 und 1 (leer: das „wahre“ p)', option: 'p0', mode: 'decimal', optional: true },
         { key: 'seed', label: 'Startwert', hint: 'leer: ein neuer, zufälliger', option: 'seed', mode: 'numeric' },
       ],
     },
@@ -432,11 +442,15 @@
     const label = document.createElement('label');
     label.htmlFor = id;
     label.textContent = field.label;
-    const input = document.createElement('input');
+    const input = document.createElement(field.choices ? 'select' : 'input');
     input.id = id;
     input.name = field.key;
     input.autocomplete = 'off';
-    input.spellcheck = false;
+    if (field.choices) {
+      for (const [value, text] of field.choices) input.append(new Option(text, value));
+    } else {
+      input.spellcheck = false;
+    }
     if (field.mode) input.inputMode = field.mode;
     if (field.key === 'seed') input.placeholder = 'zufällig';
     const note = document.createElement('span');
@@ -677,7 +691,7 @@
       fit();
       term.focus();
     } else {
-      const first = forms.fields.find((f) => inputs[f.key].value === '' && f.key !== 'seed');
+      const first = forms.fields.find((f) => inputs[f.key].value === '' && f.key !== 'seed' && !f.optional);
       (first ? inputs[first.key] : document.getElementById('compute')).focus();
     }
   }
@@ -688,7 +702,15 @@
   // alone starts the dialog with that seed.
   const query = new URLSearchParams(window.location.search);
   if (forms.fields.some((f) => f.key !== 'seed' && query.has(f.key))) {
-    for (const field of forms.fields) if (query.has(field.key)) inputs[field.key].value = query.get(field.key);
+    for (const field of forms.fields) {
+      if (!query.has(field.key)) continue;
+      const value = query.get(field.key);
+      // A side the list does not have still goes to the program, which
+      // names it in its refusal.
+      const input = inputs[field.key];
+      if (field.choices && !field.choices.some(([choice]) => choice === value)) input.append(new Option(value, value));
+      input.value = value;
+    }
     showView('direct');
     compute();
   }

@@ -30,6 +30,7 @@ struct ChartData {
   std::string markerLabel;
   std::optional<double> level;  // a value on the second axis, drawn as a dashed horizontal line
   std::string levelLabel;
+  std::string levelTick;  // the level's value, written at its height beside the second axis
 
   std::string barLegend;
   std::string highlightLegend;

@@ -220,9 +220,18 @@ class Layout {
     if (!hasSecondAxis()) return;
     const double step2 = niceStep(data_.y2Max, 5);
     const int decimals2 = decimalsFor(step2);
+    // The level's own tick, in bold, takes the place of the ticks' labels
+    // it would touch.
+    const bool levelTick = data_.level && !data_.levelTick.empty();
+    const double levelY = levelTick ? y2Of(std::clamp(*data_.level, 0.0, data_.y2Max)) : 0;
     for (double v = 0; v <= data_.y2Max + step2 / 2; v += step2) {
       line(right_, y2Of(v), right_ + 5, y2Of(v), textColour, 0.8);
+      if (levelTick && std::abs(y2Of(v) - levelY) < tickSize + 1) continue;
       text(tickLabel(v, decimals2), right_ + 8, y2Of(v) + 4, tickSize, STATS_CHART_START);
+    }
+    if (levelTick) {
+      line(right_, levelY, right_ + 5, levelY, levelColour, 1.4);
+      text(data_.levelTick, right_ + 8, levelY + 4, tickSize, STATS_CHART_START, true);
     }
     text(data_.y2Label, canvasWidth - 14, (top_ + bottom_) / 2, labelSize, STATS_CHART_MIDDLE, false, 90);
   }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/arith.h"
+#include "common/binomial_test.h"
 
 #if defined(__SIZEOF_FLOAT128__) && STATS_HARDWARE_EXTENDED
 #define BINOMIAL_REFERENCE_AVAILABLE 1
@@ -39,6 +41,30 @@ inline Reference reference(int n, long double extendedP) {
   sum = 0;
   for (int k = n; k >= 0; --k) r.atLeast[k] = sum += r.point[k];
   return r;
+}
+
+struct ExpectedRegion {
+  std::optional<int> lower, upper;
+};
+
+// The region by its definition, on the reference's tails.
+inline ExpectedRegion referenceRegion(const Reference& r, common::TestSide side, long double alpha) {
+  const Wide level = side == common::TestSide::twoSided ? Wide(alpha) / 2 : Wide(alpha);
+  ExpectedRegion region;
+  const int n = static_cast<int>(r.point.size()) - 1;
+  if (side != common::TestSide::left)
+    for (int k = 0; k <= n; ++k)
+      if (r.atLeast[k] <= level) {
+        region.upper = k;
+        break;
+      }
+  if (side != common::TestSide::right)
+    for (int k = n; k >= 0; --k)
+      if (r.atMost[k] <= level) {
+        region.lower = k;
+        break;
+      }
+  return region;
 }
 
 }  // namespace common::testing

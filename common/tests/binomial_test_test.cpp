@@ -16,33 +16,11 @@ namespace common {
 namespace {
 
 #ifdef BINOMIAL_REFERENCE_AVAILABLE
+using testing::ExpectedRegion;
 using testing::Reference;
 using testing::reference;
+using testing::referenceRegion;
 using testing::Wide;
-
-struct ExpectedRegion {
-  std::optional<int> lower, upper;
-};
-
-// The region by its definition, on the reference's tails.
-ExpectedRegion referenceRegion(const Reference& r, TestSide side, long double alpha) {
-  const Wide level = side == TestSide::twoSided ? Wide(alpha) / 2 : Wide(alpha);
-  ExpectedRegion region;
-  const int n = static_cast<int>(r.point.size()) - 1;
-  if (side != TestSide::left)
-    for (int k = 0; k <= n; ++k)
-      if (r.atLeast[k] <= level) {
-        region.upper = k;
-        break;
-      }
-  if (side != TestSide::right)
-    for (int k = n; k >= 0; --k)
-      if (r.atMost[k] <= level) {
-        region.lower = k;
-        break;
-      }
-  return region;
-}
 #endif
 
 Extended decimal(const char* text) { return decimalToExtended(text); }

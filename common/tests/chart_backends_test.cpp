@@ -277,6 +277,7 @@ chart::ChartData everyElement() {
   data.pointLegend = "Modell <n & p>";
   data.markerLabel = "n·p = 7";
   data.levelLabel = "Grenze 0.05";
+  data.levelTick = "0.05";
   data.firstX = 0;
   double f = 0;
   for (int k = 0; k <= 20; ++k) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "common/testing/chart_checks.h"
@@ -50,6 +52,91 @@ TEST(Chart, CriticalRegionOfTheWorkedExample) {
       EXPECT_GT(tinted, samples * 3 / 4) << "x = " << x;
     else
       EXPECT_EQ(tinted, 0) << "x = " << x;
+  }
+}
+
+// The texts of an SVG chart with their start points.
+struct SvgText {
+  double x, y;
+  bool bold;
+  std::string text;
+};
+
+std::vector<SvgText> svgTexts(const std::string& svg) {
+  std::vector<SvgText> texts;
+  static const std::regex element(R"re(<text x="([-0-9.]+)" y="([-0-9.]+)"([^>]*)>([^<]*)</text>)re");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it)
+    texts.push_back(
+        {std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3].str().find("bold") != std::string::npos, (*it)[4].str()});
+  return texts;
+}
+
+// The critical region's last x and its P(X <= x) in the legend; the bound
+// in percent, with a decimal comma, at its height on the axis of P(X <= x)
+// (the right one, 0 to 100 %), where the level line meets that axis, in
+// place of the axis's own labels it would touch.
+TEST(Chart, WritesTheRegionAndTheBoundInPercentOnTheCumulativeAxis) {
+  struct Case {
+    const char* bound;
+    double value;
+    const char* region;  // the legend entry, empty when the region is empty
+    const char* tick;
+  };
+  const Case cases[] = {
+      {"0.05", 0.05, "kritischer Bereich x ≤ 1: P = 2,63 %", "5 %"},
+      {"0.025", 0.025, "kritischer Bereich x ≤ 0: P = 0,15 %", "2,5 %"},
+      {"0.2", 0.2, "kritischer Bereich x ≤ 2: P = 15,63 %", "20 %"},
+      {"0.001", 0.001, "", "0,1 %"},
+      {"0.01", 0.01, "kritischer Bereich x ≤ 0: P = 0,15 %", "1 %"},
+  };
+  common::testing::ScratchFolder folder;
+  const std::string file = folder.file("h.svg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    ASSERT_EQ(
+        runCommandLine<Heiltest>(commandLineDefinition, {"--grafik", file.c_str(), "10", "12", "8", c.bound}).code, 0);
+    const std::string svg = common::testing::readWholeFile(file);
+    const std::vector<SvgText> texts = svgTexts(svg);
+    const auto named = [&](const std::string& text) {
+      return std::find_if(texts.begin(), texts.end(), [&](const SvgText& t) { return t.text == text; });
+    };
+    const auto region = std::find_if(texts.begin(), texts.end(),
+                                     [](const SvgText& t) { return t.text.find("kritischer Bereich") == 0; });
+    if (*c.region) {
+      ASSERT_NE(region, texts.end());
+      EXPECT_EQ(region->text, c.region);
+    } else {
+      EXPECT_EQ(region, texts.end()) << region->text;
+    }
+    EXPECT_NE(named(std::string("Grenze ") + c.tick), texts.end());
+
+    // The right axis: its labels 100 (top) and 60 start right
+    // of it; the plot's level line runs from the left axis to it.
+    const auto top = std::find_if(texts.begin(), texts.end(), [](const SvgText& t) { return t.text == "100"; });
+    const auto sixty =
+        std::find_if(texts.begin(), texts.end(), [&](const SvgText& t) { return t.text == "60" && t.x == top->x; });
+    ASSERT_NE(top, texts.end());
+    ASSERT_NE(sixty, texts.end());
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(svg, line,
+                                  std::regex(R"re(<path d="M([0-9.]+) ([0-9.]+)L([0-9.]+) ([0-9.]+)"[^>]*)re"
+                                             R"re(stroke-dasharray="12 4 2 4")re")));
+    const double lineY = std::stod(line[2]), axisX = std::stod(line[3]);
+    EXPECT_EQ(std::stod(line[4]), lineY);
+    const double zeroY = top->y + (sixty->y - top->y) * 2.5, hundredY = top->y;
+    EXPECT_NEAR(lineY + 4, zeroY - c.value * (zeroY - hundredY), 0.01);
+
+    const auto tick = named(c.tick);
+    ASSERT_NE(tick, texts.end());
+    EXPECT_TRUE(tick->bold);
+    EXPECT_NEAR(tick->y, lineY + 4, 0.01);
+    EXPECT_GT(tick->x, axisX);
+    EXPECT_LT(tick->x, axisX + 12);
+    for (const SvgText& t : texts) {
+      if (&t != &*tick && t.x == tick->x) {
+        EXPECT_GE(std::abs(t.y - tick->y), 11) << t.text << " touches " << c.tick;
+      }
+    }
   }
 }
 

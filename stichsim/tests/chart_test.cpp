@@ -42,7 +42,8 @@ TEST(Chart, RejectionRegionAndTheSamplesInIt) {
       commandLineDefinition, {"--seed", "7", "--grafik", "-", "--test", "rechts", "50", "0.5", "200"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.out.find("Ablehnungsbereich X >= 32: P = 0.0325"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("Stichproben im Ablehnungsbereich: 5 von 200, Anteil 0.0250"), std::string::npos)
+  EXPECT_NE(result.out.find("Stichproben im Ablehnungsbereich: 5 von 200, Anteil 0.0250, Fehler 1. Art 0.0325"),
+            std::string::npos)
       << result.out;
 
   chart::ChartData data;
@@ -51,14 +52,15 @@ TEST(Chart, RejectionRegionAndTheSamplesInIt) {
   common::RejectionRegion region;
   region.lower = 22;
   region.upper = 36;
-  markRegion(data, region, 3, 40);
+  markRegion(data, region, 3, 40, {0.25L, false, "0.4"});
   ASSERT_EQ(data.highlighted.size(), data.bars.size());
   for (std::size_t i = 0; i < data.bars.size(); ++i) {
     const long k = data.firstX + static_cast<long>(i);
     EXPECT_EQ(data.highlighted[i], k <= 22 || k >= 36) << k;
   }
   EXPECT_EQ(data.highlightLegend, "Ablehnungsbereich X <= 22, X >= 36: P = 0.0000");
-  EXPECT_EQ(data.subtitle.back(), "Stichproben im Ablehnungsbereich: 3 von 40, Anteil 0.0750");
+  EXPECT_EQ(data.subtitle.back(),
+            "Stichproben im Ablehnungsbereich: 3 von 40, Anteil 0.0750, Teststärke 0.2500 (H0: p = 0.4)");
 }
 
 // The subtitles: the labels only when one is given; the samples' mean and

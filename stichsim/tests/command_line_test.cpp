@@ -8,6 +8,7 @@
 
 #include "common/binomial_test.h"
 #include "common/csv_writer.h"
+#include "common/testing/binomial_reference.h"
 #include "common/testing/command_line_run.h"
 #include "stichsim/tests/harness.h"
 
@@ -172,11 +173,100 @@ TEST(CommandLine, TheSamplesInTheRegionAreCountedFromTheSeededSamples) {
     const std::vector<std::string> lines = linesOf(tested.out);
     EXPECT_EQ(lines.back(), expected) << what;
     EXPECT_EQ(tested.out.substr(plain.out.size()),
-              "\n" + common::regionLines(region, {c.testSide, common::decimalToExtended(c.alpha), c.alpha},
-                                         static_cast<std::uint16_t>(n)) +
-                  expected + "\n")
+              "\n" +
+                  common::regionLines(region, {c.testSide, common::decimalToExtended(c.alpha), c.alpha, c.p},
+                                      static_cast<std::uint16_t>(n)) +
+                  "Fehler 1. Art bei \"wahrem\" p = " + c.p + ": P(" + common::regionText(region) +
+                  ") = " + common::probabilityText(region.probability()) + "\n" + expected + "\n")
         << what;
   }
+}
+
+// With --p0 the region comes from B(n, p0), as the exact reference has it;
+// beside it stands its probability under the simulated p (the power, or the
+// chance of a type I error when p0 is that p), and the count of the seeded
+// samples in it.
+TEST(CommandLine, TheRegionOfH0sPAndItsProbabilityUnderTheSimulatedP) {
+#ifndef BINOMIAL_REFERENCE_AVAILABLE
+  GTEST_SKIP() << "no 113-bit reference on this platform";
+#else
+  struct Case {
+    const char* n;
+    const char* p;
+    const char* p0;
+    const char* side;
+    const char* alpha;
+    common::TestSide testSide;
+    const char* name;  // of the region's probability under p
+  };
+  const Case cases[] = {
+      {"50", "0.6", "0.5", "rechts", "0.05", common::TestSide::right, "Teststärke"},
+      {"50", "0.4", "0.5", "beidseitig", "0.05", common::TestSide::twoSided, "Teststärke"},
+      {"20", "0.3", "0.5", "links", "0.1", common::TestSide::left, "Teststärke"},
+      {"250", "0.9", "0.85", "rechts", "0.01", common::TestSide::right, "Teststärke"},
+      // The level exactly at P(X >= 4) = 1/16 under p0 = 1/2: X = 4 is in
+      // the region; its power at p = 3/4 is 3^4/4^4.
+      {"4", "0.75", "0.5", "rechts", "0.0625", common::TestSide::right, "Teststärke"},
+      // H0's p the simulated one, written otherwise: a type I error.
+      {"100", "0.5", "0.50", "rechts", "0.05", common::TestSide::right, "Fehler 1. Art"},
+      // H0's p beyond the simulated one on the side tested.
+      {"60", "0.5", "0.55", "links", "0.05", common::TestSide::left, "Teststärke"},
+      // No region: already P(X >= 5) > 0.05 under p0 = 0.9.
+      {"5", "0.6", "0.9", "rechts", "0.05", common::TestSide::right, "Teststärke"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.n) + " " + c.p + " p0 " + c.p0 + " " + c.side;
+    const auto plain = runCommandLine<Stichsim>(commandLineDefinition, {"--seed", "5", c.n, c.p, "3000"});
+    const auto tested = runCommandLine<Stichsim>(
+        commandLineDefinition, {"--seed", "5", "--test", c.side, "--alpha", c.alpha, "--p0", c.p0, c.n, c.p, "3000"});
+    ASSERT_EQ(tested.code, 0) << what << tested.err;
+    ASSERT_EQ(tested.out.substr(0, plain.out.size()), plain.out) << what;
+    const int n = std::stoi(c.n);
+    const auto alpha = static_cast<long double>(common::decimalToExtended(c.alpha));
+    const common::testing::ExpectedRegion expected = common::testing::referenceRegion(
+        common::testing::reference(n, common::decimalToExtended(c.p0)), c.testSide, alpha);
+    const std::vector<std::string> lines = linesOf(tested.out.substr(plain.out.size() + 1));
+    ASSERT_GE(lines.size(), 5u) << what;
+
+    // The region, from the lines' critical values.
+    std::string region;
+    if (expected.lower) region = "X <= " + std::to_string(*expected.lower);
+    if (expected.lower && expected.upper) region += " oder ";
+    if (expected.upper) region += "X >= " + std::to_string(*expected.upper);
+    EXPECT_EQ(lines[0].rfind(std::string("Test: H0: p = ") + c.p0 + ", ", 0), 0u) << what << "\n" << lines[0];
+    EXPECT_EQ(lines[1].rfind("Ablehnungsbereich: " + (region.empty() ? std::string("leer") : region), 0), 0u)
+        << what << "\n"
+        << lines[1];
+
+    // Its probability under p, against the reference's exact sum.
+    const common::testing::Reference underP = common::testing::reference(n, common::decimalToExtended(c.p));
+    common::testing::Wide power = 0;
+    if (expected.lower) power += underP.atMost[*expected.lower];
+    if (expected.upper) power += underP.atLeast[*expected.upper];
+    const std::string& powerLine = lines[lines.size() - 2];
+    const std::string head = std::string(c.name) + " bei \"wahrem\" p = " + c.p + ": ";
+    ASSERT_EQ(powerLine.rfind(head, 0), 0u) << what << "\n" << powerLine;
+    if (region.empty()) {
+      EXPECT_EQ(powerLine, head + "0, der Ablehnungsbereich ist leer");
+    } else {
+      const std::string prefix = head + "P(" + region + ") = ";
+      ASSERT_EQ(powerLine.rfind(prefix, 0), 0u) << what << "\n" << powerLine;
+      EXPECT_NEAR(std::stod(powerLine.substr(prefix.size())), static_cast<double>(power), 0.00005 + 1e-12) << what;
+    }
+
+    // The seeded samples in it.
+    const std::vector<int> successes = successesOf(linesOf(plain.out));
+    ASSERT_EQ(successes.size(), 3000u);
+    int inRegion = 0;
+    for (int k : successes)
+      inRegion += (expected.lower && k <= *expected.lower) || (expected.upper && k >= *expected.upper);
+    char share[16];
+    std::snprintf(share, sizeof share, "%.4f", inRegion / 3000.0);
+    EXPECT_EQ(lines.back(),
+              "Stichproben im Ablehnungsbereich: " + std::to_string(inRegion) + " von 3000, Anteil " + share)
+        << what;
+  }
+#endif
 }
 
 TEST(CommandLine, RefusedOperandsNameTheOperandAndItsRange) {
@@ -194,6 +284,13 @@ TEST(CommandLine, RefusedOperandsNameTheOperandAndItsRange) {
       {{"20", "0.5", "viele"}, "stichsim: ANZAHL muß eine ganze Zahl von 0 bis 65535 sein, nicht \"viele\".\n"},
       {{"--seed", "-1", "20", "0.5", "10"},
        "stichsim: --seed braucht eine ganze Zahl von 0 bis 18446744073709551615, nicht \"-1\" (Hilfe mit --help)\n"},
+      {{"--test", "rechts", "--p0", "1", "20", "0.5", "10"},
+       "stichsim: --p0 muß eine Zahl echt zwischen 0 und 1 sein, nicht \"1\".\n"},
+      {{"--test", "links", "--p0=0,5", "20", "0.5", "10"},
+       "stichsim: --p0 muß eine Zahl echt zwischen 0 und 1 sein, nicht \"0,5\".\n"},
+      {{"--test", "links", "--p0", "0", "20", "0.5", "10"},
+       "stichsim: --p0 muß eine Zahl echt zwischen 0 und 1 sein, nicht \"0\".\n"},
+      {{"--p0", "0.4", "20", "0.5", "10"}, "stichsim: --p0 gilt nur mit --test.\n"},
       {{"--seed=18446744073709551616", "20", "0.5", "10"},
        "stichsim: --seed braucht eine ganze Zahl von 0 bis 18446744073709551615, nicht \"18446744073709551616\" "
        "(Hilfe mit --help)\n"},

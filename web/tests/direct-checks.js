@@ -8,8 +8,13 @@
 // - where the build writes chart files, the chart is shown, its SVG
 //   download is the file the run wrote (and the native NAME.svg where that
 //   fixture is there), its PNG download is 1600 x 1000 and reads back;
+// - a link with a test (test=, alpha=, stichsim's p0=) shows the region's
+//   lines as the native command line writes them, a refused level or p0
+//   the native message beside its field;
 // - the form: typed values and "Berechnen" give the same result, put the
-//   values into the address and "Link kopieren" copies that address;
+//   values into the address and "Link kopieren" copies that address; the
+//   test's side chosen in its list goes into the command line and the
+//   address as test=;
 // - ?seed=S alone still starts stichsim's dialog.
 //   node direct-checks.js SITE_FOLDER
 'use strict';
@@ -62,6 +67,9 @@ async function main() {
         const text = fs.readFileSync(run.file('.txt'));
         check(shown.result && shown.refusals.length === 0, `${run.page}: no result: ${JSON.stringify(shown).slice(0, 400)}`);
         check(shown.text === text.toString('utf8'), `${run.page}: the text shown differs from ${run.name}.txt:\n${shown.text.slice(0, 400)}`);
+        if (/[?&]test=/.test(run.page))
+          check(text.toString('utf8').includes('\nAblehnungsbereich: ') && text.toString('utf8').includes('\nKritische'),
+            `${run.page}: ${run.name}.txt has no region lines`);
         const files = [['#download-text', '.txt'], ['#download-csv', '.csv'], ['#download-csv-de', '.de.csv']];
         for (const [button, ending] of files) {
           const file = await downloaded(page, button);
@@ -115,6 +123,33 @@ async function main() {
       await page.page.close();
     }
 
+    // The test chosen in the form: its side from the list, the level typed.
+    {
+      const page = new ProgramPage(await context.newPage());
+      await page.open('file://' + path.join(site, 'binomtab.html'));
+      await page.page.click('#view-direct');
+      await page.page.fill('#field-n', '20');
+      await page.page.fill('#field-p', '0.5');
+      await page.page.selectOption('#field-test', 'rechts');
+      await page.page.fill('#field-alpha', '0.05');
+      await page.page.click('#compute');
+      await computed(page);
+      const text = await page.page.textContent('#direct-text');
+      check(text === fs.readFileSync(path.join(fixtures, 'binomtab-test.txt'), 'utf8'), 'the typed test gives:\n' + text.slice(-300));
+      const address = await page.page.evaluate(() => window.location.search);
+      check(address === '?n=20&p=0.5&test=rechts&alpha=0.05', 'the address of the typed test ends with ' + address);
+      // Back to no test: no region, the address without test=.
+      await page.page.selectOption('#field-test', '');
+      await page.page.fill('#field-alpha', '');
+      await page.page.click('#compute');
+      await computed(page, 1);
+      const plain = await page.page.textContent('#direct-text');
+      check(plain === fs.readFileSync(path.join(fixtures, 'binomtab-near.txt'), 'utf8'), 'without a test the form gives:\n' + plain.slice(-300));
+      check((await page.page.evaluate(() => window.location.search)) === '?n=20&p=0.5', 'the address without a test keeps test=');
+      check(page.errors.length === 0, 'the typed test: page errors: ' + page.errors.join('; '));
+      await page.page.close();
+    }
+
     // stichsim without a seed: a new one each time, kept in the address so
     // that the link repeats the samples.
     {
@@ -137,7 +172,7 @@ async function main() {
 
     // The chart of each run, where the build writes chart files: shown, as
     // SVG the file the run wrote, as PNG 1600 x 1000 that reads back.
-    for (const run of runs.filter((r) => !r.refused && /near|example|labels/.test(r.name))) {
+    for (const run of runs.filter((r) => !r.refused && /near|example|labels|test|power/.test(r.name))) {
       const page = new ProgramPage(await context.newPage());
       await page.page.goto('file://' + path.join(site, run.page));
       await computed(page);
