@@ -79,8 +79,13 @@ for i in $(seq 100); do
   [ -S "$dir/socket" ] && lpstat -r >/dev/null 2>&1 && break
   sleep 0.1
 done
-lpadmin -p stats -E -v file:///dev/null -m raw 2>/dev/null && lpadmin -d stats ||
-  { cat "$dir/log/cupsd" "$dir/log/error_log"; fail "the print server did not start"; }
+# A server that has just started may still refuse a new queue for a moment.
+added=
+for i in $(seq 10); do
+  lpadmin -p stats -E -v file:///dev/null -m raw 2>"$dir/err" && lpadmin -d stats 2>>"$dir/err" && { added=1; break; }
+  sleep 0.5
+done
+[ -n "$added" ] || { cat "$dir/log/cupsd" "$dir/log/error_log"; fail "the print server did not start"; }
 
 jobs() { lpstat -W all -o stats 2>/dev/null | grep -c '^stats-'; }
 # The document of the completed job N, as the server keeps it.
