@@ -99,7 +99,9 @@ struct SystemConsole::Parts {
     }
     // A closed standard output has /dev/null in its place; its record
     // writes fail as writes to a closed descriptor do. On a terminal, whose
-    // output the raw mode leaves untranslated, its lines end with CR LF.
+    // output the raw mode leaves untranslated, its lines end with CR LF, and
+    // the row the cursor is on shows below them (a prompt before its answer,
+    // the echo of the line being typed).
     if (!ansi || display.fd != STDOUT_FILENO)
       record = std::make_unique<TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
     if (ansi && record) {
