@@ -12,17 +12,22 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/scripted_keys.h"
 #include "common/errors.h"
 #include "common/posix/ansi_terminal.h"
 #include "common/posix/system_console.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
 #include "common/posix/terminfo.h"
+#include "common/posix/text_record.h"
+#include "common/testing/dumb_terminal.h"
 #include "common/testing/vt_screen.h"
 
 namespace common::posix {
@@ -285,6 +290,107 @@ TEST(SystemConsole, ADumbTerminalGetsThePlainTextRecord) {
   const std::string drawn = consoleRunOnTerminal("xterm");
   EXPECT_NE(drawn.find("\x1b["), std::string::npos) << drawn;
   EXPECT_NE(drawn.find("Zweite Zeile"), std::string::npos) << drawn;
+}
+
+// A dialog as the programs have it: a prompt read as a line, a number
+// entry asked for again in place, rows that scroll off, a page cleared
+// after a key, a last question.
+void dumbTerminalDialog(Console& c) {
+  c.clearScreen();
+  c.writeLine(U"       Simulationen von Stichproben");
+  c.writeLine();
+  c.write(U"       Ho: ");
+  (void)c.readString(10);
+  c.skipRestOfLine();
+  c.write(U"       n = ");
+  (void)c.readIntegerInPlace(1, 250);
+  c.writeLine();
+  for (int i = 1; i <= 30; ++i) c.writeLine(U"Zeile " + integerToText(i, 0));
+  c.write(U"       Bitte Taste drücken ....");
+  (void)c.readKey();
+  c.clearScreen();
+  c.writeLine(U"Ende der Tabelle");
+  c.write(U"Noch einmal (j/n)? ");
+  (void)c.readKey();
+}
+
+// On a terminal without cursor addressing each prompt is on the terminal
+// before its answer is typed, the typing shows as it is edited, and what
+// the terminal shows in the end are the lines of the record, each once.
+TEST(SystemConsole, ADumbTerminalShowsEachPromptBeforeItsAnswer) {
+  Pty pty;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(pty.slave, fd);
+    ::setenv("TERM", "dumb", 1);
+    SystemConsole system;
+    Console& console = system.console();
+    const int code = console.run([&] { dumbTerminalDialog(console); });
+    std::_Exit(system.complete(code));
+  }
+  testing::DumbTerminal terminal;
+  std::string stream;
+  // Waits until the terminal's open line is `line`, the cursor at its end
+  // or at `column`.
+  auto shows = [&](std::string_view line, std::size_t column) {
+    for (int tries = 0; tries < 500; ++tries) {
+      const std::string more = pty.drain();
+      terminal.feed(more);
+      stream += more;
+      if (terminal.openLine() == line && terminal.column() == column) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  auto type = [&](std::string_view keys) {
+    EXPECT_EQ(::write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  };
+  const struct {
+    const char* line;  // the open line, trimmed
+    std::size_t column;
+    const char* keys;  // typed once it shows
+  } steps[] = {
+      {"       Ho:", 11, "0.55"},      {"       Ho: 0.55", 15, "\x7f"},  // Backspace
+      {"       Ho: 0.5", 14, "\r"},    {"       n =", 11, "300"},
+      {"       n = 300", 14, "\r"},  // refused: the entry is wiped
+      {"       n =", 11, "20\r"},      {"       Bitte Taste drücken ....", 31, "x"},
+      {"Noch einmal (j/n)?", 19, "n"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(shows(step.line, step.column))
+        << "waiting for \"" << step.line << "\", shown: \"" << terminal.openLine() << "\" at " << terminal.column();
+    type(step.keys);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string rest = pty.drain();
+  terminal.feed(rest);
+  stream += rest;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The record of the same dialog in a file.
+  std::FILE* file = std::tmpfile();
+  {
+    ScriptedKeys keys("0.55{Backspace}\r300\r20\rxn");
+    TextRecordTerminal record(fileno(file));
+    CapturePrinter printer;
+    Console console(keys, record, printer);
+    record.attach(console.screen());
+    EXPECT_EQ(console.run([&] { dumbTerminalDialog(console); }), 0);
+  }
+  std::string recorded;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) recorded.append(buffer, n);
+  std::fclose(file);
+
+  EXPECT_EQ(terminal.lines(), testing::recordLines(recorded)) << stream;
+  EXPECT_EQ(terminal.openLine(), "") << "nothing left on the open line";
+  EXPECT_EQ(terminal.column(), 0u);
+  EXPECT_EQ(terminal.problems(), U"") << "CR, LF and the record's form feeds only";
+  EXPECT_EQ(stream.find('\x1b'), std::string::npos);
 }
 
 // Keys from a pipe, as when standard input is not a terminal.
