@@ -64,13 +64,17 @@ void TextRecord::addScreen(const std::array<Row, screenRows>& rows) {
   for (int y = 0; y < last; ++y) addRow(rows[y]);
 }
 
-void TextRecord::rowScrolledOff(const Row& row) { addRow(row); }
+void TextRecord::rowScrolledOff(const Row& row) {
+  addRow(row);
+  if (next_) next_->rowScrolledOff(row);
+}
 
 void TextRecord::screenClearing(const std::array<Row, screenRows>& rows) {
   addScreen(rows);
   // Clearing a screen nobody wrote on starts no new page.
   if (rowsSinceClear_) formFeedDue_ = true;
   rowsSinceClear_ = false;
+  if (next_) next_->screenClearing(rows);
 }
 
 void TextRecord::finish(const Screen& screen) {
@@ -85,6 +89,12 @@ void TextRecord::finish(const Screen& screen) {
 void TextRecordTerminal::attach(Screen& screen) {
   screen_ = &screen;
   screen.setListener(&record_);
+  listens_ = true;
+}
+
+void TextRecordTerminal::attachAfter(TextRecordTerminal& first) {
+  screen_ = first.screen_;
+  first.record_.passOnTo(&record_);
 }
 
 TextRecordTerminal::~TextRecordTerminal() {
@@ -95,7 +105,7 @@ TextRecordTerminal::~TextRecordTerminal() {
     finish(*screen_);
   } catch (const RuntimeError&) {
   }
-  screen_->setListener(nullptr);
+  if (listens_) screen_->setListener(nullptr);
 }
 
 void OpenLine::show(TextView cells, std::size_t cursor, std::string& out) {

@@ -25,6 +25,8 @@ class TextRecord : public ScreenListener {
   // `flag` is set when the text not yet taken reaches dueSize (none: the
   // text is kept whatever its size).
   void signalDueTo(bool* flag) { due_ = flag; }
+  // Passes the rows on to another listener, after taking them itself.
+  void passOnTo(ScreenListener* next) { next_ = next; }
   void rowScrolledOff(const Row& row) override;
   void screenClearing(const std::array<Row, screenRows>& rows) override;
   // The rows of the final screen.
@@ -39,6 +41,7 @@ class TextRecord : public ScreenListener {
 
   std::string pending_;
   bool* due_ = nullptr;
+  ScreenListener* next_ = nullptr;
   bool formFeedDue_ = false;
   // Rows already given since the last clearing: the screen was written.
   bool rowsSinceClear_ = false;
@@ -88,6 +91,9 @@ class TextRecordTerminal : public Terminal {
   ~TextRecordTerminal() override;
   // Follows the rows that leave this screen.
   void attach(Screen& screen);
+  // Follows the rows that leave the screen `first` is attached to, as
+  // `first` passes them on (a second record of the same screen).
+  void attachAfter(TextRecordTerminal& first);
   void present(Screen& screen) override;
   void finish(Screen& screen) override;
 
@@ -112,6 +118,7 @@ class TextRecordTerminal : public Terminal {
   // Ends the program with the runtime error of a failed write.
   void stopIfFailed(int error);
   Screen* screen_ = nullptr;
+  bool listens_ = false;  // the screen's listener is this record
   int fd_;
   bool onTerminal_;
   std::string crText_;

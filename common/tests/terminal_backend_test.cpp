@@ -314,83 +314,100 @@ void dumbTerminalDialog(Console& c) {
   (void)c.readKey();
 }
 
+std::string contentOf(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  return text;
+}
+
 // On a terminal without cursor addressing each prompt is on the terminal
 // before its answer is typed, the typing shows as it is edited, and what
-// the terminal shows in the end are the lines of the record, each once.
+// the terminal shows in the end are the lines of the record, each once:
+// with standard output on the terminal, and with standard output in a
+// file, which gets the record as it always does.
 TEST(SystemConsole, ADumbTerminalShowsEachPromptBeforeItsAnswer) {
-  Pty pty;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(pty.slave, fd);
-    ::setenv("TERM", "dumb", 1);
-    SystemConsole system;
-    Console& console = system.console();
-    const int code = console.run([&] { dumbTerminalDialog(console); });
-    std::_Exit(system.complete(code));
-  }
-  testing::DumbTerminal terminal;
-  std::string stream;
-  // Waits until the terminal's open line is `line`, the cursor at its end
-  // or at `column`.
-  auto shows = [&](std::string_view line, std::size_t column) {
-    for (int tries = 0; tries < 500; ++tries) {
-      const std::string more = pty.drain();
-      terminal.feed(more);
-      stream += more;
-      if (terminal.openLine() == line && terminal.column() == column) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
-  auto type = [&](std::string_view keys) {
-    EXPECT_EQ(::write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  };
-  const struct {
-    const char* line;  // the open line, trimmed
-    std::size_t column;
-    const char* keys;  // typed once it shows
-  } steps[] = {
-      {"       Ho:", 11, "0.55"},      {"       Ho: 0.55", 15, "\x7f"},  // Backspace
-      {"       Ho: 0.5", 14, "\r"},    {"       n =", 11, "300"},
-      {"       n = 300", 14, "\r"},  // refused: the entry is wiped
-      {"       n =", 11, "20\r"},      {"       Bitte Taste drücken ....", 31, "x"},
-      {"Noch einmal (j/n)?", 19, "n"},
-  };
-  for (const auto& step : steps) {
-    ASSERT_TRUE(shows(step.line, step.column))
-        << "waiting for \"" << step.line << "\", shown: \"" << terminal.openLine() << "\" at " << terminal.column();
-    type(step.keys);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  const std::string rest = pty.drain();
-  terminal.feed(rest);
-  stream += rest;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-
-  // The record of the same dialog in a file.
-  std::FILE* file = std::tmpfile();
+  // The record of the dialog in a file, from a console in this process.
+  std::FILE* recordFile = std::tmpfile();
   {
     ScriptedKeys keys("0.55{Backspace}\r300\r20\rxn");
-    TextRecordTerminal record(fileno(file));
+    TextRecordTerminal record(fileno(recordFile));
     CapturePrinter printer;
     Console console(keys, record, printer);
     record.attach(console.screen());
     EXPECT_EQ(console.run([&] { dumbTerminalDialog(console); }), 0);
   }
-  std::string recorded;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) recorded.append(buffer, n);
-  std::fclose(file);
+  const std::string recorded = contentOf(recordFile);
+  std::fclose(recordFile);
 
-  EXPECT_EQ(terminal.lines(), testing::recordLines(recorded)) << stream;
-  EXPECT_EQ(terminal.openLine(), "") << "nothing left on the open line";
-  EXPECT_EQ(terminal.column(), 0u);
-  EXPECT_EQ(terminal.problems(), U"") << "CR, LF and the record's form feeds only";
-  EXPECT_EQ(stream.find('\x1b'), std::string::npos);
+  for (const bool outputToFile : {false, true}) {
+    SCOPED_TRACE(outputToFile ? "standard output in a file" : "standard output on the terminal");
+    Pty pty;
+    std::FILE* output = std::tmpfile();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setsid();
+      ::ioctl(pty.slave, TIOCSCTTY, 0);  // the controlling terminal, /dev/tty
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(pty.slave, fd);
+      if (outputToFile) ::dup2(fileno(output), STDOUT_FILENO);
+      ::setenv("TERM", "dumb", 1);
+      SystemConsole system;
+      Console& console = system.console();
+      const int code = console.run([&] { dumbTerminalDialog(console); });
+      std::_Exit(system.complete(code));
+    }
+    testing::DumbTerminal terminal;
+    std::string stream;
+    // Waits until the terminal's open line is `line`, the cursor at `column`.
+    auto shows = [&](std::string_view line, std::size_t column) {
+      for (int tries = 0; tries < 500; ++tries) {
+        const std::string more = pty.drain();
+        terminal.feed(more);
+        stream += more;
+        if (terminal.openLine() == line && terminal.column() == column) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    };
+    const struct {
+      const char* line;  // the open line, trimmed
+      std::size_t column;
+      const char* keys;  // typed once it shows
+    } steps[] = {
+        {"       Ho:", 11, "0.55"},      {"       Ho: 0.55", 15, "\x7f"},  // Backspace
+        {"       Ho: 0.5", 14, "\r"},    {"       n =", 11, "300"},
+        {"       n = 300", 14, "\r"},  // refused: the entry is wiped
+        {"       n =", 11, "20\r"},      {"       Bitte Taste drücken ....", 31, "x"},
+        {"Noch einmal (j/n)?", 19, "n"},
+    };
+    bool allShown = true;
+    for (const auto& step : steps) {
+      allShown = shows(step.line, step.column);
+      EXPECT_TRUE(allShown) << "waiting for \"" << step.line << "\", shown: \"" << terminal.openLine() << "\" at "
+                            << terminal.column();
+      if (!allShown) break;
+      const std::string_view keys = step.keys;
+      EXPECT_EQ(::write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    if (!allShown) ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string rest = pty.drain();
+    terminal.feed(rest);
+    stream += rest;
+    const std::string written = contentOf(output);
+    std::fclose(output);
+    if (!allShown) continue;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(terminal.lines(), testing::recordLines(recorded)) << stream;
+    EXPECT_EQ(terminal.openLine(), "") << "nothing left on the open line";
+    EXPECT_EQ(terminal.column(), 0u);
+    EXPECT_EQ(terminal.problems(), U"") << "CR, LF and the record's form feeds only";
+    EXPECT_EQ(stream.find('\x1b'), std::string::npos);
+    EXPECT_EQ(written, outputToFile ? recorded : "");
+  }
 }
 
 // Keys from a pipe, as when standard input is not a terminal.
