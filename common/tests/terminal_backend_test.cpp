@@ -325,8 +325,9 @@ std::string contentOf(std::FILE* file) {
 // On a terminal without cursor addressing each prompt is on the terminal
 // before its answer is typed, the typing shows as it is edited, and what
 // the terminal shows in the end are the lines of the record, each once:
-// with standard output on the terminal, and with standard output in a
-// file, which gets the record as it always does.
+// with standard output on the terminal, in a file, which gets the record
+// as it always does, and in a pipe, which gets it once the terminal is
+// handed back (a reader such as tee copies it onto the same terminal).
 TEST(SystemConsole, ADumbTerminalShowsEachPromptBeforeItsAnswer) {
   // The record of the dialog in a file, from a console in this process.
   std::FILE* recordFile = std::tmpfile();
@@ -341,22 +342,39 @@ TEST(SystemConsole, ADumbTerminalShowsEachPromptBeforeItsAnswer) {
   const std::string recorded = contentOf(recordFile);
   std::fclose(recordFile);
 
-  for (const bool outputToFile : {false, true}) {
-    SCOPED_TRACE(outputToFile ? "standard output in a file" : "standard output on the terminal");
+  enum class Output { terminal, file, pipe };
+  for (const Output to : {Output::terminal, Output::file, Output::pipe}) {
+    SCOPED_TRACE(to == Output::terminal ? "standard output on the terminal"
+                 : to == Output::file   ? "standard output in a file"
+                                        : "standard output in a pipe");
     Pty pty;
     std::FILE* output = std::tmpfile();
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    // What the pipe has received so far.
+    std::string piped;
+    auto readPipe = [&] {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        piped.append(buffer, static_cast<std::size_t>(n));
+    };
     const pid_t child = ::fork();
     if (child == 0) {
       ::setsid();
       ::ioctl(pty.slave, TIOCSCTTY, 0);  // the controlling terminal, /dev/tty
       for (int fd = 0; fd <= 2; ++fd) ::dup2(pty.slave, fd);
-      if (outputToFile) ::dup2(fileno(output), STDOUT_FILENO);
+      if (to == Output::file) ::dup2(fileno(output), STDOUT_FILENO);
+      if (to == Output::pipe) ::dup2(pipeFds[1], STDOUT_FILENO);
+      ::close(pipeFds[0]);
+      ::close(pipeFds[1]);
       ::setenv("TERM", "dumb", 1);
       SystemConsole system;
       Console& console = system.console();
       const int code = console.run([&] { dumbTerminalDialog(console); });
       std::_Exit(system.complete(code));
     }
+    ::close(pipeFds[1]);
     testing::DumbTerminal terminal;
     std::string stream;
     // Waits until the terminal's open line is `line`, the cursor at `column`.
@@ -375,11 +393,14 @@ TEST(SystemConsole, ADumbTerminalShowsEachPromptBeforeItsAnswer) {
       std::size_t column;
       const char* keys;  // typed once it shows
     } steps[] = {
-        {"       Ho:", 11, "0.55"},      {"       Ho: 0.55", 15, "\x7f"},  // Backspace
-        {"       Ho: 0.5", 14, "\r"},    {"       n =", 11, "300"},
-        {"       n = 300", 14, "\r"},  // refused: the entry is wiped
-        {"       n =", 11, "20\r"},      {"       Bitte Taste drücken ....", 31, "x"},
-        {"Noch einmal (j/n)?", 19, "n"},
+        {"       Ho:", 11, "0.55"},                    // a prompt read as a line
+        {"       Ho: 0.55", 15, "\x7f"},               // the echo, then Backspace
+        {"       Ho: 0.5", 14, "\r"},                  // the echo after it
+        {"       n =", 11, "300"},                     // the number asked for in place
+        {"       n = 300", 14, "\r"},                  // refused: the entry is wiped
+        {"       n =", 11, "20\r"},                    // asked again
+        {"       Bitte Taste drücken ....", 31, "x"},  // a key wait below scrolled rows
+        {"Noch einmal (j/n)?", 19, "n"},               // on a cleared page
     };
     bool allShown = true;
     for (const auto& step : steps) {
@@ -387,12 +408,16 @@ TEST(SystemConsole, ADumbTerminalShowsEachPromptBeforeItsAnswer) {
       EXPECT_TRUE(allShown) << "waiting for \"" << step.line << "\", shown: \"" << terminal.openLine() << "\" at "
                             << terminal.column();
       if (!allShown) break;
+      readPipe();
+      EXPECT_EQ(piped, "") << "the pipe's record waits for the end";
       const std::string_view keys = step.keys;
       EXPECT_EQ(::write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
     if (!allShown) ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    readPipe();
+    ::close(pipeFds[0]);
     const std::string rest = pty.drain();
     terminal.feed(rest);
     stream += rest;
@@ -406,7 +431,8 @@ TEST(SystemConsole, ADumbTerminalShowsEachPromptBeforeItsAnswer) {
     EXPECT_EQ(terminal.column(), 0u);
     EXPECT_EQ(terminal.problems(), U"") << "CR, LF and the record's form feeds only";
     EXPECT_EQ(stream.find('\x1b'), std::string::npos);
-    EXPECT_EQ(written, outputToFile ? recorded : "");
+    EXPECT_EQ(written, to == Output::file ? recorded : "");
+    EXPECT_EQ(piped, to == Output::pipe ? recorded : "");
   }
 }
 
