@@ -106,8 +106,10 @@ struct SystemConsole::Parts {
       record = std::make_unique<TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
     // Such a terminal, with standard output recorded elsewhere, shows the
     // record as it would on standard output, so that the dialog is seen.
-    if (!ansi && session.outputIsTerminal() && display.fd != STDOUT_FILENO)
+    if (!ansi && session.outputIsTerminal() && display.fd != STDOUT_FILENO) {
       plainDisplay = std::make_unique<TextRecordTerminal>(display.fd, true);
+      plainDisplay->showOnly();
+    }
     Terminal* const shown = ansi ? static_cast<Terminal*>(ansi.get()) : plainDisplay.get();
     if (shown && record) {
       both = std::make_unique<RecordedTerminal>(*shown, *record);

@@ -169,6 +169,7 @@ void OpenLine::replaceWith(std::string_view lines, std::string& out) {
 void TextRecordTerminal::stopIfFailed(int error) {
   if (error == 0) return;
   failed_ = true;
+  if (showOnly_) return;
   throw RuntimeError(error, ErrorPlace::standardOutput, outputFailure(error));
 }
 

@@ -97,6 +97,12 @@ class TextRecordTerminal : public Terminal {
   void present(Screen& screen) override;
   void finish(Screen& screen) override;
 
+  // Only shows what another record keeps (standard output recorded while
+  // the terminal shows the dialog): a failed write is no failure of the
+  // program, as with a drawn screen; a terminal that is gone ends the
+  // program at its next key read. Nothing more is written after it.
+  void showOnly() { showOnly_ = true; }
+
   // Keeps the whole record until writeHeld: for a record that a reader such
   // as tee copies onto the terminal the screen is drawn on, where rows
   // arriving during the run would run across the drawing.
@@ -125,6 +131,7 @@ class TextRecordTerminal : public Terminal {
   OpenLine openLine_;
   Text cells_;
   bool failed_ = false;
+  bool showOnly_ = false;
   bool held_ = false;
   TextRecord record_;
 };

@@ -409,6 +409,24 @@ TEST(TextRecord, AFailedWriteStopsTheProgramWithTheSystemsErrorNumber) {
   Console console(keys, terminal, printer);
   terminal.attach(console.screen());
   EXPECT_EQ(console.run([&] { console.write(U"Ende"); }), ENOSPC);
+  // A terminal that only shows the dialog while standard output keeps the
+  // record: its failed writes end nothing.
+  {
+    ScriptedKeys moreKeys;
+    TextRecordTerminal shown(full, true);
+    shown.showOnly();
+    Console showing(moreKeys, shown, printer);
+    showing.setFlushInterval({});
+    shown.attach(showing.screen());
+    bool wentOn = false;
+    EXPECT_EQ(showing.run([&] {
+      showing.write(U"Ho: ");
+      showing.clearScreen();
+      wentOn = true;
+    }),
+              0);
+    EXPECT_TRUE(wentOn);
+  }
   ::sigaction(SIGPIPE, &previous, nullptr);
   ::close(full);
   ::close(pipeFds[1]);
