@@ -59,11 +59,11 @@ struct Display {
   int fd = STDOUT_FILENO;
 };
 
-// The screen drawn on a terminal and recorded as plain text at the same
+// The screen shown on a terminal and recorded as plain text at the same
 // time.
 class RecordedTerminal : public Terminal {
  public:
-  RecordedTerminal(AnsiTerminal& display, TextRecordTerminal& record) : display_(display), record_(record) {}
+  RecordedTerminal(Terminal& display, TextRecordTerminal& record) : display_(display), record_(record) {}
   // The display first: it reads the rows changed since the last present.
   void present(Screen& screen) override {
     display_.present(screen);
@@ -75,7 +75,7 @@ class RecordedTerminal : public Terminal {
   }
 
  private:
-  AnsiTerminal& display_;
+  Terminal& display_;
   TextRecordTerminal& record_;
 };
 
@@ -99,11 +99,20 @@ struct SystemConsole::Parts {
     }
     // A closed standard output has /dev/null in its place; its record
     // writes fail as writes to a closed descriptor do. On a terminal, whose
-    // output the raw mode leaves untranslated, its lines end with CR LF.
+    // output the raw mode leaves untranslated, its lines end with CR LF, and
+    // the row the cursor is on shows below them (a prompt before its answer,
+    // the echo of the line being typed).
     if (!ansi || display.fd != STDOUT_FILENO)
       record = std::make_unique<TextRecordTerminal>(outputClosed ? -1 : STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
-    if (ansi && record) {
-      both = std::make_unique<RecordedTerminal>(*ansi, *record);
+    // Such a terminal, with standard output recorded elsewhere, shows the
+    // record as it would on standard output, so that the dialog is seen.
+    if (!ansi && session.outputIsTerminal() && display.fd != STDOUT_FILENO) {
+      plainDisplay = std::make_unique<TextRecordTerminal>(display.fd, true);
+      plainDisplay->showOnly();
+    }
+    Terminal* const shown = ansi ? static_cast<Terminal*>(ansi.get()) : plainDisplay.get();
+    if (shown && record) {
+      both = std::make_unique<RecordedTerminal>(*shown, *record);
       // A pipe's reader may copy the record onto this terminal (tee): it
       // gets the record once the terminal is handed back.
       struct stat out {};
@@ -116,6 +125,7 @@ struct SystemConsole::Parts {
     console = std::make_unique<Console>(keys, terminal, printer);
     console->setNoticeSink([](const std::string& text) { writeAll(STDERR_FILENO, text); });
     if (record) record->attach(console->screen());
+    if (plainDisplay) plainDisplay->attachAfter(*record);
     if (ansi) ansi->attach(console->screen());
   }
   // Declared first: open until the session has handed the terminal back.
@@ -127,6 +137,7 @@ struct SystemConsole::Parts {
   std::unique_ptr<Console> console;
   std::unique_ptr<AnsiTerminal> ansi;
   std::unique_ptr<TextRecordTerminal> record;
+  std::unique_ptr<TextRecordTerminal> plainDisplay;
   std::unique_ptr<RecordedTerminal> both;
   bool heldRecord = false;
 };

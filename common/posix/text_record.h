@@ -5,10 +5,13 @@
 // left out, and a form feed stands between one cleared screen and the next.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "common/screen.h"
 #include "common/terminal.h"
+#include "common/text.h"
 
 namespace common::posix {
 
@@ -22,6 +25,8 @@ class TextRecord : public ScreenListener {
   // `flag` is set when the text not yet taken reaches dueSize (none: the
   // text is kept whatever its size).
   void signalDueTo(bool* flag) { due_ = flag; }
+  // Passes the rows on to another listener, after taking them itself.
+  void passOnTo(ScreenListener* next) { next_ = next; }
   void rowScrolledOff(const Row& row) override;
   void screenClearing(const std::array<Row, screenRows>& rows) override;
   // The rows of the final screen.
@@ -36,10 +41,38 @@ class TextRecord : public ScreenListener {
 
   std::string pending_;
   bool* due_ = nullptr;
+  ScreenListener* next_ = nullptr;
   bool formFeedDue_ = false;
   // Rows already given since the last clearing: the screen was written.
   bool rowsSinceClear_ = false;
   bool finished_ = false;
+};
+
+// The last line of a terminal without cursor addressing that shows the
+// record: below the record's complete lines it shows the row the cursor is
+// on as it stands, without its line end, so that a prompt is seen while the
+// program waits for its answer. Such a terminal knows CR and LF only: a
+// change goes back with CR and writes the row again, with blanks over what
+// is left of a longer text shown before; text that only grows at the cursor
+// is just added. The line holds nothing that stays: the record's lines take
+// its place when they come, so that the terminal shows every line of the
+// record exactly once.
+class OpenLine {
+ public:
+  // Appends the bytes that make the line show `cells`, the terminal's
+  // cursor after the first `cursor` of them (at most all).
+  void show(TextView cells, std::size_t cursor, std::string& out);
+  // Appends whole lines of the record (each ended with LF), with CR LF line
+  // ends, in place of what the line shows; the line is then empty.
+  void replaceWith(std::string_view lines, std::string& out);
+  // Appends the bytes that blank the line, the cursor at its start.
+  void clear(std::string& out);
+  bool empty() const { return shown_.empty(); }
+
+ private:
+  Text shown_;
+  // The terminal's cursor, in cells from the start of the line.
+  std::size_t column_ = 0;
 };
 
 // A Terminal that writes the record to a file descriptor at the end of
@@ -49,15 +82,26 @@ class TextRecord : public ScreenListener {
 // more is written.
 class TextRecordTerminal : public Terminal {
  public:
-  // With `crLineEnds` each line ends with CR LF (a terminal in raw mode).
-  explicit TextRecordTerminal(int fd, bool crLineEnds = false) : fd_(fd), crLineEnds_(crLineEnds) {
+  // With `onTerminal` (a terminal in raw mode, without cursor addressing)
+  // each line ends with CR LF, and the cursor's row is shown on an open line
+  // below the record's lines while it is not yet part of the record.
+  explicit TextRecordTerminal(int fd, bool onTerminal = false) : fd_(fd), onTerminal_(onTerminal) {
     record_.signalDueTo(&outputDue_);
   }
   ~TextRecordTerminal() override;
   // Follows the rows that leave this screen.
   void attach(Screen& screen);
+  // Follows the rows that leave the screen `first` is attached to, as
+  // `first` passes them on (a second record of the same screen).
+  void attachAfter(TextRecordTerminal& first);
   void present(Screen& screen) override;
   void finish(Screen& screen) override;
+
+  // Only shows what another record keeps (standard output recorded while
+  // the terminal shows the dialog): a failed write is no failure of the
+  // program, as with a drawn screen; a terminal that is gone ends the
+  // program at its next key read. Nothing more is written after it.
+  void showOnly() { showOnly_ = true; }
 
   // Keeps the whole record until writeHeld: for a record that a reader such
   // as tee copies onto the terminal the screen is drawn on, where rows
@@ -74,11 +118,20 @@ class TextRecordTerminal : public Terminal {
   void flush();
   // The bytes to write for the record's text.
   const std::string& bytesOf(const std::string& text);
+  // The terminal's record: the text gathered in place of the open line,
+  // then the cursor's row on it, unless the run `ended`.
+  void presentOnTerminal(const Screen& screen, bool ended);
+  // Ends the program with the runtime error of a failed write.
+  void stopIfFailed(int error);
   Screen* screen_ = nullptr;
+  bool listens_ = false;  // the screen's listener is this record
   int fd_;
-  bool crLineEnds_;
+  bool onTerminal_;
   std::string crText_;
+  OpenLine openLine_;
+  Text cells_;
   bool failed_ = false;
+  bool showOnly_ = false;
   bool held_ = false;
   TextRecord record_;
 };

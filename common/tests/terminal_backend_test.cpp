@@ -12,17 +12,22 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/doubles/capture_printer.h"
+#include "common/doubles/scripted_keys.h"
 #include "common/errors.h"
 #include "common/posix/ansi_terminal.h"
 #include "common/posix/system_console.h"
 #include "common/posix/terminal_keys.h"
 #include "common/posix/terminal_session.h"
 #include "common/posix/terminfo.h"
+#include "common/posix/text_record.h"
+#include "common/testing/dumb_terminal.h"
 #include "common/testing/vt_screen.h"
 
 namespace common::posix {
@@ -285,6 +290,150 @@ TEST(SystemConsole, ADumbTerminalGetsThePlainTextRecord) {
   const std::string drawn = consoleRunOnTerminal("xterm");
   EXPECT_NE(drawn.find("\x1b["), std::string::npos) << drawn;
   EXPECT_NE(drawn.find("Zweite Zeile"), std::string::npos) << drawn;
+}
+
+// A dialog as the programs have it: a prompt read as a line, a number
+// entry asked for again in place, rows that scroll off, a page cleared
+// after a key, a last question.
+void dumbTerminalDialog(Console& c) {
+  c.clearScreen();
+  c.writeLine(U"       Simulationen von Stichproben");
+  c.writeLine();
+  c.write(U"       Ho: ");
+  (void)c.readString(10);
+  c.skipRestOfLine();
+  c.write(U"       n = ");
+  (void)c.readIntegerInPlace(1, 250);
+  c.writeLine();
+  for (int i = 1; i <= 30; ++i) c.writeLine(U"Zeile " + integerToText(i, 0));
+  c.write(U"       Bitte Taste drücken ....");
+  (void)c.readKey();
+  c.clearScreen();
+  c.writeLine(U"Ende der Tabelle");
+  c.write(U"Noch einmal (j/n)? ");
+  (void)c.readKey();
+}
+
+std::string contentOf(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+// On a terminal without cursor addressing each prompt is on the terminal
+// before its answer is typed, the typing shows as it is edited, and what
+// the terminal shows in the end are the lines of the record, each once:
+// with standard output on the terminal, in a file, which gets the record
+// as it always does, and in a pipe, which gets it once the terminal is
+// handed back (a reader such as tee copies it onto the same terminal).
+TEST(SystemConsole, ADumbTerminalShowsEachPromptBeforeItsAnswer) {
+  // The record of the dialog in a file, from a console in this process.
+  std::FILE* recordFile = std::tmpfile();
+  {
+    ScriptedKeys keys("0.55{Backspace}\r300\r20\rxn");
+    TextRecordTerminal record(fileno(recordFile));
+    CapturePrinter printer;
+    Console console(keys, record, printer);
+    record.attach(console.screen());
+    EXPECT_EQ(console.run([&] { dumbTerminalDialog(console); }), 0);
+  }
+  const std::string recorded = contentOf(recordFile);
+  std::fclose(recordFile);
+
+  enum class Output { terminal, file, pipe };
+  for (const Output to : {Output::terminal, Output::file, Output::pipe}) {
+    SCOPED_TRACE(to == Output::terminal ? "standard output on the terminal"
+                 : to == Output::file   ? "standard output in a file"
+                                        : "standard output in a pipe");
+    Pty pty;
+    std::FILE* output = std::tmpfile();
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    // What the pipe has received so far.
+    std::string piped;
+    auto readPipe = [&] {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        piped.append(buffer, static_cast<std::size_t>(n));
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setsid();
+      ::ioctl(pty.slave, TIOCSCTTY, 0);  // the controlling terminal, /dev/tty
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(pty.slave, fd);
+      if (to == Output::file) ::dup2(fileno(output), STDOUT_FILENO);
+      if (to == Output::pipe) ::dup2(pipeFds[1], STDOUT_FILENO);
+      ::close(pipeFds[0]);
+      ::close(pipeFds[1]);
+      ::setenv("TERM", "dumb", 1);
+      SystemConsole system;
+      Console& console = system.console();
+      const int code = console.run([&] { dumbTerminalDialog(console); });
+      std::_Exit(system.complete(code));
+    }
+    ::close(pipeFds[1]);
+    testing::DumbTerminal terminal;
+    std::string stream;
+    // Waits until the terminal's open line is `line`, the cursor at `column`.
+    auto shows = [&](std::string_view line, std::size_t column) {
+      for (int tries = 0; tries < 500; ++tries) {
+        const std::string more = pty.drain();
+        terminal.feed(more);
+        stream += more;
+        if (terminal.openLine() == line && terminal.column() == column) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    };
+    const struct {
+      const char* line;  // the open line, trimmed
+      std::size_t column;
+      const char* keys;  // typed once it shows
+    } steps[] = {
+        {"       Ho:", 11, "0.55"},                    // a prompt read as a line
+        {"       Ho: 0.55", 15, "\x7f"},               // the echo, then Backspace
+        {"       Ho: 0.5", 14, "\r"},                  // the echo after it
+        {"       n =", 11, "300"},                     // the number asked for in place
+        {"       n = 300", 14, "\r"},                  // refused: the entry is wiped
+        {"       n =", 11, "20\r"},                    // asked again
+        {"       Bitte Taste drücken ....", 31, "x"},  // a key wait below scrolled rows
+        {"Noch einmal (j/n)?", 19, "n"},               // on a cleared page
+    };
+    bool allShown = true;
+    for (const auto& step : steps) {
+      allShown = shows(step.line, step.column);
+      EXPECT_TRUE(allShown) << "waiting for \"" << step.line << "\", shown: \"" << terminal.openLine() << "\" at "
+                            << terminal.column();
+      if (!allShown) break;
+      readPipe();
+      EXPECT_EQ(piped, "") << "the pipe's record waits for the end";
+      const std::string_view keys = step.keys;
+      EXPECT_EQ(::write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    if (!allShown) ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    readPipe();
+    ::close(pipeFds[0]);
+    const std::string rest = pty.drain();
+    terminal.feed(rest);
+    stream += rest;
+    const std::string written = contentOf(output);
+    std::fclose(output);
+    if (!allShown) continue;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(terminal.lines(), testing::recordLines(recorded)) << stream;
+    EXPECT_EQ(terminal.openLine(), "") << "nothing left on the open line";
+    EXPECT_EQ(terminal.column(), 0u);
+    EXPECT_EQ(terminal.problems(), U"") << "CR, LF and the record's form feeds only";
+    EXPECT_EQ(stream.find('\x1b'), std::string::npos);
+    EXPECT_EQ(written, to == Output::file ? recorded : "");
+    EXPECT_EQ(piped, to == Output::pipe ? recorded : "");
+  }
 }
 
 // Keys from a pipe, as when standard input is not a terminal.
