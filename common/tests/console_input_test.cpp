@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "common/console.h"
 #include "common/testing/test_console.h"
@@ -11,6 +10,11 @@ namespace common {
 namespace {
 
 using testing::TestConsole;
+
+// The send interval's clock in the timed cases: it moves only when the test
+// moves it, so that a loaded machine cannot make a case late or early.
+std::chrono::steady_clock::time_point testNow;
+std::chrono::steady_clock::time_point testClock() { return testNow; }
 
 TEST(ReadInteger, TokenEndsAtBlankAndRestOfLineIsDiscarded) {
   TestConsole t("12 34\r56\r");
@@ -343,17 +347,22 @@ TEST(Output, GatheredUntilAKeyWaitAHandOverOrTheEnd) {
   EXPECT_TRUE(t.terminal.finished);
   EXPECT_EQ(t.row(5).substr(4), "Schluss");
 
-  // Once the interval has passed, the next write operation sends.
+  // Once the interval has passed, the next write operation sends; not
+  // before.
   TestConsole timed;
+  timed.console.setClock(testClock);
   timed.console.setFlushInterval(std::chrono::milliseconds(2));
   int timedPresents = 0;
   timed.terminal.onPresent = [&](const Screen&) { ++timedPresents; };
   timed.run([&] {
     timed.console.write(U"a");
     const int before = timedPresents;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testNow += std::chrono::milliseconds(1);
     timed.console.write(U"b");
-    EXPECT_EQ(timedPresents, before + 1);
+    EXPECT_EQ(timedPresents, before) << "within the interval";
+    testNow += std::chrono::milliseconds(1);
+    timed.console.write(U"c");
+    EXPECT_EQ(timedPresents, before + 1) << "the interval has passed";
   });
 }
 
@@ -383,16 +392,20 @@ TEST(Output, KeysTypedAheadAreTakenWithoutSendingTheScreen) {
   EXPECT_EQ(shown, "abc");
 
   // Typed ahead, the screen still goes out once the interval has passed.
-  TestConsole timed("xy");
-  timed.keys.typeAhead(2);
+  TestConsole timed("xyz");
+  timed.keys.typeAhead(3);
+  timed.console.setClock(testClock);
   timed.console.setFlushInterval(std::chrono::milliseconds(2));
   int timedPresents = 0;
   timed.terminal.onPresent = [&](const Screen&) { ++timedPresents; };
   timed.run([&] {
     timed.console.readKey();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testNow += std::chrono::milliseconds(1);
     timed.console.readKey();
-    EXPECT_EQ(timedPresents, 1);
+    EXPECT_EQ(timedPresents, 0) << "within the interval";
+    testNow += std::chrono::milliseconds(2);
+    timed.console.readKey();
+    EXPECT_EQ(timedPresents, 1) << "the interval has passed since the last key";
   });
 }
 
