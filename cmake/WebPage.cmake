@@ -37,8 +37,9 @@ function(add_web_page program)
   # Key waits unwind to the page and resume (Asyncify); createProgram()
   # starts the program. The WebAssembly (PROGRAM.wasm beside the script)
   # goes into the page with the script, so that the page needs no fetch.
-  # The page reads a command-line run's chart file from the module's file
-  # system (FS).
+  # The module has no file system: a command-line run's chart file is
+  # handed to the page (page_files.cpp), which reads it with FS.readFile
+  # (page_files.js).
   # Asyncify instruments every function that may be on the stack when a
   # key wait unwinds it, and takes any call that can throw for one: the
   # functions in asyncify_remove.json (strings, containers, allocation,
@@ -59,10 +60,11 @@ function(add_web_page program)
   list(JOIN removeList ", " removeList)
   set(removeFile ${CMAKE_BINARY_DIR}/asyncify/${program}_remove.json)
   file(CONFIGURE OUTPUT ${removeFile} CONTENT "[${removeList}]\n")
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile})
+  set(pageFiles ${PROJECT_SOURCE_DIR}/common/web/page_files.js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile} ${pageFiles})
   target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile} -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-                      -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS)
+                      -sFILESYSTEM=0 --pre-js ${pageFiles})
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
     OUTPUT ${page}
