@@ -22,16 +22,29 @@ configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY
 # loads it whole. The page's build fails with its figure beyond it.
 set(STATS_PAGE_GZIP_LIMIT 262144 CACHE STRING "Largest gzipped size of a program's page in bytes")
 
-file(READ ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json STATS_ASYNCIFY_LISTS)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json)
-set(STATS_ASYNCIFY_REMOVE "")
-string(JSON every GET ${STATS_ASYNCIFY_LISTS} "every program")
-string(JSON count LENGTH ${every})
-math(EXPR last "${count} - 1")
-foreach(i RANGE ${last})
-  string(JSON name GET ${every} ${i})
-  list(APPEND STATS_ASYNCIFY_REMOVE "\"${name}\"")
-endforeach()
+# Lists of function names per program (asyncify_remove.json,
+# exception_catchers.json): those of "every program" and the program's own,
+# each name in double quotes.
+# The bitcode reader of the compiler's LLVM.
+find_program(STATS_LLVM_DIS NAMES llvm-dis-14 llvm-dis REQUIRED)
+function(stats_web_names file program result)
+  file(READ ${PROJECT_SOURCE_DIR}/common/web/${file} lists)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/common/web/${file})
+  set(names "")
+  foreach(part "every program" ${program})
+    string(JSON own GET ${lists} ${part})
+    string(JSON count LENGTH ${own})
+    if(count GREATER 0)
+      math(EXPR last "${count} - 1")
+      foreach(i RANGE ${last})
+        string(JSON name GET ${own} ${i})
+        list(APPEND names "\"${name}\"")
+      endforeach()
+    endif()
+  endforeach()
+  set(${result} ${names} PARENT_SCOPE)
+endfunction()
 
 function(add_web_page program)
   # Key waits unwind to the page and resume (Asyncify); createProgram()
@@ -47,33 +60,39 @@ function(add_web_page program)
   # printf) never wait for a key, and stay as they are, smaller and faster.
   # The list holds those of every program and those each program has (a
   # name no function of the program matches is a warning of the linker).
-  set(removeList ${STATS_ASYNCIFY_REMOVE})
-  string(JSON own GET ${STATS_ASYNCIFY_LISTS} ${program})
-  string(JSON count LENGTH ${own})
-  if(count GREATER 0)
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE ${last})
-      string(JSON name GET ${own} ${i})
-      list(APPEND removeList "\"${name}\"")
-    endforeach()
-  endif()
+  stats_web_names(asyncify_remove.json ${program} removeList)
   list(JOIN removeList ", " removeList)
   set(removeFile ${CMAKE_BINARY_DIR}/asyncify/${program}_remove.json)
   file(CONFIGURE OUTPUT ${removeFile} CONTENT "[${removeList}]\n")
+  # Exceptions: the programs end by them, and a runtime error stop is one.
+  # Only the functions in exception_catchers.json catch (each marked
+  # STATS_CATCHES_EXCEPTIONS); every other call goes on without the
+  # JavaScript round trip that lets an exception be caught in its caller,
+  # which would make the module a third larger and its calls slower.
+  # check_exception_catchers.js checks the program's code (LLVM bitcode)
+  # against the list.
+  stats_web_names(exception_catchers.json ${program} catchers)
+  set(catchersFile ${CMAKE_BINARY_DIR}/exceptions/${program}_catchers.json)
+  list(JOIN catchers ", " catchersList)
+  file(CONFIGURE OUTPUT ${catchersFile} CONTENT "[${catchersList}]\n")
   set(pageFiles ${PROJECT_SOURCE_DIR}/common/web/page_files.js)
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile} ${pageFiles})
-  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile} -sMODULARIZE=1
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile} ${catchersFile} ${pageFiles})
+  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile}
+                      -sEXCEPTION_CATCHING_ALLOWED=@${catchersFile} -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
                       -sFILESYSTEM=0 --pre-js ${pageFiles})
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
     OUTPUT ${page}
+    COMMAND ${STATS_NODE} ${PROJECT_SOURCE_DIR}/common/web/check_exception_catchers.js ${program} ${STATS_LLVM_DIS}
+            ${catchersFile} $<TARGET_OBJECTS:${program}> $<TARGET_OBJECTS:${program}_lib> $<TARGET_OBJECTS:common>
+            $<TARGET_OBJECTS:common_chart> $<TARGET_OBJECTS:common_vt> $<TARGET_OBJECTS:common_web>
     COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}>
             $<TARGET_FILE_DIR:${program}>/${program}.wasm ${STATS_XTERM_DIR} ${page} ${STATS_PAGE_GZIP_LIMIT}
-    DEPENDS ${program} ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js
-            ${STATS_WEB_DIR}/page.css ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html
+    DEPENDS ${program} ${catchersFile} ${PROJECT_SOURCE_DIR}/common/web/check_exception_catchers.js ${STATS_WEB_DIR}/build-page.js
+            ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js ${STATS_WEB_DIR}/page.css ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html
             ${STATS_XTERM_DIR}/lib/xterm.js
-    VERBATIM)
+    VERBATIM COMMAND_EXPAND_LISTS)
   add_custom_target(${program}_page ALL DEPENDS ${page})
 endfunction()
 

@@ -6,11 +6,13 @@
 #include "common/chart/chart.h"
 #include "common/chart/chart_render.h"
 #include "common/chart/chart_svg.h"
+#include "common/errors.h"
 #include "common/visible_text.h"
 
 namespace chart {
 
-int writeChartFile(const ChartData& data, const std::string& path, ChartFormat format, std::string* reason) {
+STATS_CATCHES_EXCEPTIONS int writeChartFile(const ChartData& data, const std::string& path, ChartFormat format,
+                                            std::string* reason) {
   std::string bytes, why;
   int error = 0;
   try {
