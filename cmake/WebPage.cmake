@@ -12,8 +12,11 @@ find_program(STATS_NODE node REQUIRED)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # Optimised across the whole program. -O2: the first table of binomtab
-# 65534 0.5 comes about a fifth sooner than with -Oz, for 5 % more page.
-add_compile_options(-O2 -flto)
+# 65534 0.5 comes about a fifth sooner than with -Oz, for 5 % more page;
+# the code that runs once a run is compiled for size (below). No run-time
+# type information: nothing asks for it but the catching of exceptions,
+# which keeps it for the types thrown.
+add_compile_options(-O2 -flto -fno-rtti)
 add_link_options(-O2 -flto)
 
 configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY)
@@ -45,6 +48,12 @@ function(stats_web_names file program result)
   endforeach()
   set(${result} ${names} PARENT_SCOPE)
 endfunction()
+
+# The smaller runtime: the small allocator, 64-bit integers passed to
+# JavaScript as BigInt (no wrappers), TextDecoder always there, and only
+# the module options the page passes read.
+set(STATS_WEB_SMALL_RUNTIME -sMALLOC=emmalloc -sWASM_BIGINT -sTEXTDECODER=2
+    "-sINCOMING_MODULE_JS_API=[arguments,print,printErr,instantiateWasm]")
 
 function(add_web_page program)
   # Key waits unwind to the page and resume (Asyncify); createProgram()
@@ -80,7 +89,7 @@ function(add_web_page program)
   target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile}
                       -sEXCEPTION_CATCHING_ALLOWED=@${catchersFile} -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-                      -sFILESYSTEM=0 --pre-js ${pageFiles})
+                      -sFILESYSTEM=0 --pre-js ${pageFiles} ${STATS_WEB_SMALL_RUNTIME})
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
     OUTPUT ${page}
@@ -89,9 +98,9 @@ function(add_web_page program)
             $<TARGET_OBJECTS:common_chart> $<TARGET_OBJECTS:common_vt> $<TARGET_OBJECTS:common_web>
     COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}>
             $<TARGET_FILE_DIR:${program}>/${program}.wasm ${STATS_XTERM_DIR} ${page} ${STATS_PAGE_GZIP_LIMIT}
-    DEPENDS ${program} ${catchersFile} ${PROJECT_SOURCE_DIR}/common/web/check_exception_catchers.js ${STATS_WEB_DIR}/build-page.js
-            ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js ${STATS_WEB_DIR}/page.css ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html
-            ${STATS_XTERM_DIR}/lib/xterm.js
+    DEPENDS ${program} ${catchersFile} ${PROJECT_SOURCE_DIR}/common/web/check_exception_catchers.js
+            ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js ${STATS_WEB_DIR}/page.css
+            ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html ${STATS_XTERM_DIR}/lib/xterm.js
     VERBATIM COMMAND_EXPAND_LISTS)
   add_custom_target(${program}_page ALL DEPENDS ${page})
 endfunction()
@@ -122,3 +131,20 @@ add_test(NAME web.directChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/direct-c
 set_tests_properties(web.stichsim.terminalCases web.binomtab.terminalCases web.heiltest.terminalCases
                      web.binomtab.overHttp web.pageChecks web.zipRunsFromFile web.classroomChecks web.directChecks
                      PROPERTIES ${STATS_E2E_TEST})
+
+# Code that runs once a run (the command line, its operands and options,
+# the CSV and text writers, the charts) is compiled for size; the dialog's
+# hot paths (the console, the screen, the arithmetic, the tables) stay at
+# -O2. Called once the programs' folders are known.
+function(stats_web_compile_for_size)
+  set(root ${PROJECT_SOURCE_DIR})
+  set(common arguments.cpp command_line.cpp csv_writer.cpp text_writer.cpp visible_text.cpp chart/chart.cpp
+             chart/chart_option.cpp chart/text_chart.cpp chart/chart_layout.cpp chart/chart_font_metrics.cpp
+             chart/chart_file.cpp chart/chart_svg.cpp)
+  list(TRANSFORM common PREPEND ${root}/common/)
+  set_source_files_properties(${common} DIRECTORY ${root}/common PROPERTIES COMPILE_OPTIONS -Oz)
+  foreach(program binomtab stichsim heiltest)
+    file(GLOB sources ${root}/${program}/command_line.cpp ${root}/${program}/*_chart.cpp)
+    set_source_files_properties(${sources} DIRECTORY ${root}/${program} PROPERTIES COMPILE_OPTIONS -Oz)
+  endforeach()
+endfunction()
