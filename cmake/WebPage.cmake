@@ -23,7 +23,7 @@ configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY
 
 # The most a program's page may weigh gzipped (gzip -9): a first visit
 # loads it whole. The page's build fails with its figure beyond it.
-set(STATS_PAGE_GZIP_LIMIT 262144 CACHE STRING "Largest gzipped size of a program's page in bytes")
+set(STATS_PAGE_GZIP_LIMIT 196608 CACHE STRING "Largest gzipped size of a program's page in bytes")
 
 # Lists of function names per program (asyncify_remove.json,
 # exception_catchers.json): those of "every program" and the program's own,
