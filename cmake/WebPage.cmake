@@ -12,33 +12,56 @@ find_program(STATS_NODE node REQUIRED)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # Optimised across the whole program. -O2: the first table of binomtab
-# 65534 0.5 comes about a fifth sooner than with -Oz, for 5 % more page.
-add_compile_options(-O2 -flto)
+# 65534 0.5 comes about a fifth sooner than with -Oz, for 5 % more page;
+# the code that runs once a run is compiled for size (below). No run-time
+# type information: nothing asks for it but the catching of exceptions,
+# which keeps it for the types thrown.
+add_compile_options(-O2 -flto -fno-rtti)
 add_link_options(-O2 -flto)
 
 configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY)
 
 # The most a program's page may weigh gzipped (gzip -9): a first visit
 # loads it whole. The page's build fails with its figure beyond it.
-set(STATS_PAGE_GZIP_LIMIT 262144 CACHE STRING "Largest gzipped size of a program's page in bytes")
+set(STATS_PAGE_GZIP_LIMIT 196608 CACHE STRING "Largest gzipped size of a program's page in bytes")
 
-file(READ ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json STATS_ASYNCIFY_LISTS)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/web/asyncify_remove.json)
-set(STATS_ASYNCIFY_REMOVE "")
-string(JSON every GET ${STATS_ASYNCIFY_LISTS} "every program")
-string(JSON count LENGTH ${every})
-math(EXPR last "${count} - 1")
-foreach(i RANGE ${last})
-  string(JSON name GET ${every} ${i})
-  list(APPEND STATS_ASYNCIFY_REMOVE "\"${name}\"")
-endforeach()
+# Lists of function names per program (asyncify_remove.json,
+# exception_catchers.json): those of "every program" and the program's own,
+# each name in double quotes.
+# The bitcode reader of the compiler's LLVM.
+find_program(STATS_LLVM_DIS NAMES llvm-dis-14 llvm-dis REQUIRED)
+function(stats_web_names file program result)
+  file(READ ${PROJECT_SOURCE_DIR}/common/web/${file} lists)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/common/web/${file})
+  set(names "")
+  foreach(part "every program" ${program})
+    string(JSON own GET ${lists} ${part})
+    string(JSON count LENGTH ${own})
+    if(count GREATER 0)
+      math(EXPR last "${count} - 1")
+      foreach(i RANGE ${last})
+        string(JSON name GET ${own} ${i})
+        list(APPEND names "\"${name}\"")
+      endforeach()
+    endif()
+  endforeach()
+  set(${result} ${names} PARENT_SCOPE)
+endfunction()
+
+# The smaller runtime: the small allocator, 64-bit integers passed to
+# JavaScript as BigInt (no wrappers), TextDecoder always there, and only
+# the module options the page passes read.
+set(STATS_WEB_SMALL_RUNTIME -sMALLOC=emmalloc -sWASM_BIGINT -sTEXTDECODER=2
+    "-sINCOMING_MODULE_JS_API=[arguments,print,printErr,instantiateWasm]")
 
 function(add_web_page program)
   # Key waits unwind to the page and resume (Asyncify); createProgram()
   # starts the program. The WebAssembly (PROGRAM.wasm beside the script)
   # goes into the page with the script, so that the page needs no fetch.
-  # The page reads a command-line run's chart file from the module's file
-  # system (FS).
+  # The module has no file system: a command-line run's chart file is
+  # handed to the page (page_files.cpp), which reads it with FS.readFile
+  # (page_files.js).
   # Asyncify instruments every function that may be on the stack when a
   # key wait unwinds it, and takes any call that can throw for one: the
   # functions in asyncify_remove.json (strings, containers, allocation,
@@ -46,32 +69,39 @@ function(add_web_page program)
   # printf) never wait for a key, and stay as they are, smaller and faster.
   # The list holds those of every program and those each program has (a
   # name no function of the program matches is a warning of the linker).
-  set(removeList ${STATS_ASYNCIFY_REMOVE})
-  string(JSON own GET ${STATS_ASYNCIFY_LISTS} ${program})
-  string(JSON count LENGTH ${own})
-  if(count GREATER 0)
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE ${last})
-      string(JSON name GET ${own} ${i})
-      list(APPEND removeList "\"${name}\"")
-    endforeach()
-  endif()
+  stats_web_names(asyncify_remove.json ${program} removeList)
   list(JOIN removeList ", " removeList)
   set(removeFile ${CMAKE_BINARY_DIR}/asyncify/${program}_remove.json)
   file(CONFIGURE OUTPUT ${removeFile} CONTENT "[${removeList}]\n")
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile})
-  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile} -sMODULARIZE=1
+  # Exceptions: the programs end by them, and a runtime error stop is one.
+  # Only the functions in exception_catchers.json catch (each marked
+  # STATS_CATCHES_EXCEPTIONS); every other call goes on without the
+  # JavaScript round trip that lets an exception be caught in its caller,
+  # which would make the module a third larger and its calls slower.
+  # check_exception_catchers.js checks the program's code (LLVM bitcode)
+  # against the list.
+  stats_web_names(exception_catchers.json ${program} catchers)
+  set(catchersFile ${CMAKE_BINARY_DIR}/exceptions/${program}_catchers.json)
+  list(JOIN catchers ", " catchersList)
+  file(CONFIGURE OUTPUT ${catchersFile} CONTENT "[${catchersList}]\n")
+  set(pageFiles ${PROJECT_SOURCE_DIR}/common/web/page_files.js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile} ${catchersFile} ${pageFiles})
+  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile}
+                      -sEXCEPTION_CATCHING_ALLOWED=@${catchersFile} -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-                      -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS)
+                      -sFILESYSTEM=0 --pre-js ${pageFiles} ${STATS_WEB_SMALL_RUNTIME})
   set(page ${STATS_SITE_DIR}/${program}.html)
   add_custom_command(
     OUTPUT ${page}
+    COMMAND ${STATS_NODE} ${PROJECT_SOURCE_DIR}/common/web/check_exception_catchers.js ${program} ${STATS_LLVM_DIS}
+            ${catchersFile} $<TARGET_OBJECTS:${program}> $<TARGET_OBJECTS:${program}_lib> $<TARGET_OBJECTS:common>
+            $<TARGET_OBJECTS:common_chart> $<TARGET_OBJECTS:common_vt> $<TARGET_OBJECTS:common_web>
     COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}>
             $<TARGET_FILE_DIR:${program}>/${program}.wasm ${STATS_XTERM_DIR} ${page} ${STATS_PAGE_GZIP_LIMIT}
-    DEPENDS ${program} ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js
-            ${STATS_WEB_DIR}/page.css ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html
-            ${STATS_XTERM_DIR}/lib/xterm.js
-    VERBATIM)
+    DEPENDS ${program} ${catchersFile} ${PROJECT_SOURCE_DIR}/common/web/check_exception_catchers.js
+            ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js ${STATS_WEB_DIR}/page.css
+            ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html ${STATS_XTERM_DIR}/lib/xterm.js
+    VERBATIM COMMAND_EXPAND_LISTS)
   add_custom_target(${program}_page ALL DEPENDS ${page})
 endfunction()
 
@@ -101,3 +131,20 @@ add_test(NAME web.directChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/direct-c
 set_tests_properties(web.stichsim.terminalCases web.binomtab.terminalCases web.heiltest.terminalCases
                      web.binomtab.overHttp web.pageChecks web.zipRunsFromFile web.classroomChecks web.directChecks
                      PROPERTIES ${STATS_E2E_TEST})
+
+# Code that runs once a run (the command line, its operands and options,
+# the CSV and text writers, the charts) is compiled for size; the dialog's
+# hot paths (the console, the screen, the arithmetic, the tables) stay at
+# -O2. Called once the programs' folders are known.
+function(stats_web_compile_for_size)
+  set(root ${PROJECT_SOURCE_DIR})
+  set(common arguments.cpp command_line.cpp csv_writer.cpp text_writer.cpp visible_text.cpp chart/chart.cpp
+             chart/chart_option.cpp chart/text_chart.cpp chart/chart_layout.cpp chart/chart_font_metrics.cpp
+             chart/chart_file.cpp chart/chart_svg.cpp)
+  list(TRANSFORM common PREPEND ${root}/common/)
+  set_source_files_properties(${common} DIRECTORY ${root}/common PROPERTIES COMPILE_OPTIONS -Oz)
+  foreach(program binomtab stichsim heiltest)
+    file(GLOB sources ${root}/${program}/command_line.cpp ${root}/${program}/*_chart.cpp)
+    set_source_files_properties(${sources} DIRECTORY ${root}/${program} PROPERTIES COMPILE_OPTIONS -Oz)
+  endforeach()
+endfunction()

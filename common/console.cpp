@@ -32,7 +32,7 @@ Console::Console(KeySource& keys, Terminal& terminal, Printer& printer)
   output_.open_ = true;
 }
 
-int Console::run(const std::function<void()>& body) {
+STATS_CATCHES_EXCEPTIONS int Console::run(const std::function<void()>& body) {
   int code = 0;
   bool stopped = false;  // the screen ends with an error line or ^C already
   try {
@@ -81,7 +81,7 @@ void Console::notice(std::string_view line) {
   if (line.back() != '\n') notices_ += '\n';
 }
 
-void Console::stopWithError(const RuntimeError& error) {
+STATS_CATCHES_EXCEPTIONS void Console::stopWithError(const RuntimeError& error) {
   notice(error.reason());
   try {
     writeErrorLine(error);

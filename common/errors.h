@@ -62,4 +62,15 @@ struct ProgramExit {
   int code;
 };
 
+// Marks a function that catches an exception. In the web build only the
+// functions named in common/web/exception_catchers.json catch (an exception
+// passes through every other one without its clean-up: it ends the program
+// or is caught by one of these, so nothing that clean-up would do is
+// missed), and they are found by name, so each keeps a frame of its own.
+#ifdef __EMSCRIPTEN__
+#define STATS_CATCHES_EXCEPTIONS [[gnu::noinline]]
+#else
+#define STATS_CATCHES_EXCEPTIONS
+#endif
+
 }  // namespace common

@@ -16,7 +16,7 @@ TextWriter& TextWriter::operator<<(char c) {
   return *this;
 }
 
-void TextWriter::flush() {
+STATS_CATCHES_EXCEPTIONS void TextWriter::flush() {
   if (!sink_ || text_.empty()) return;
   try {
     sink_->write(text_);

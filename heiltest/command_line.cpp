@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/chart/chart_option.h"
+#include "common/errors.h"
 #include "common/number_syntax.h"
 #include "heiltest/heiltest.h"
 #include "heiltest/result_chart.h"
@@ -62,8 +63,9 @@ const common::CommandLineDefinition commandLineDefinition{
     "  heiltest --grafik h.pdf 10 12 8 0.05   Bild mit kritischem Bereich\n",
 };
 
-int Heiltest::runCommandLine(const common::Arguments& arguments, common::CommandLineConsole& commandLine,
-                             common::TextWriter& err) {
+STATS_CATCHES_EXCEPTIONS int Heiltest::runCommandLine(const common::Arguments& arguments,
+                                                      common::CommandLineConsole& commandLine,
+                                                      common::TextWriter& err) {
   const auto& given = arguments.operands();
   SixByteReal* const targets[] = {&N1, &N2, &W, &probabilityBound};
   for (std::size_t i = 0; i < operandTable.size(); ++i) {

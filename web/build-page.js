@@ -1,13 +1,15 @@
 // Puts one program's page together as a single file: xterm.js, its style
 // sheet, the program's script, its WebAssembly, the page script and the
 // program's help (help/PROGRAM.html, help/common.html), so that the page
-// needs no fetch and works from a file:// address. Fails when the page,
-// gzipped, weighs more than LIMIT bytes.
+// needs no fetch and works from a file:// address. The program's script and
+// the page script go in minified (terser: shorter local names, no comments
+// or blanks). Fails when the page, gzipped, weighs more than LIMIT bytes.
 //   node build-page.js PROGRAM PROGRAM_JS PROGRAM_WASM XTERM_DIR OUTPUT LIMIT
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const { minify } = require(path.join(__dirname, 'node_modules', 'terser'));
 
 const [program, programJs, programWasm, xtermDir, output, limitText] = process.argv.slice(2);
 const titles = {
@@ -62,32 +64,44 @@ var createProgram = (function (create) {
 })(createProgram);
 `;
 
-const here = __dirname;
-const parts = {
-  TITLE: titles[program] || program,
-  PROGRAM: program,
-  XTERM_CSS: read(path.join(xtermDir, 'css', 'xterm.css')),
-  PAGE_CSS: read(path.join(here, 'page.css')),
-  XTERM_JS: script(read(path.join(xtermDir, 'lib', 'xterm.js'))),
-  PROGRAM_JS: script(read(programJs)) + withModule,
-  PAGE_JS: script(read(path.join(here, 'page.js'))),
-  HELP: read(path.join(here, 'help', program + '.html')),
-  COMMON_HELP: read(path.join(here, 'help', 'common.html')),
-};
-let html = read(path.join(here, 'page.html')).replace('<html lang="de">', `<html lang="de" data-program="${program}">`);
-// Before the page's first script (or at the end of the body).
-let firstScript = html.search(/<script\b/i);
-if (firstScript < 0) firstScript = html.search(/<\/body>/i);
-if (firstScript < 0) firstScript = html.length;
-html = html.slice(0, firstScript) + '<script>' + compileEarly + '</script>\n' + html.slice(firstScript);
-// One pass, so that a placeholder-like text inside a part stays as it is.
-html = html.replace(/\{\{([A-Z_]+)\}\}/g, (whole, name) => (name in parts ? parts[name] : whole));
-const page = Buffer.from(html, 'utf8');
-const gzipped = zlib.gzipSync(page, { level: 9 }).length;
-const limit = Number(limitText);
-if (limit && gzipped > limit) {
-  console.error(`${program}.html is ${gzipped} bytes gzipped (${page.length} bytes), more than its limit of ${limit}`);
-  process.exit(1);
+async function minified(code) {
+  const result = await minify(code, { compress: { passes: 2 }, mangle: true, format: { comments: false } });
+  return result.code;
 }
-fs.mkdirSync(path.dirname(output), { recursive: true });
-fs.writeFileSync(output, page);
+
+async function main() {
+  const here = __dirname;
+  const parts = {
+    TITLE: titles[program] || program,
+    PROGRAM: program,
+    XTERM_CSS: read(path.join(xtermDir, 'css', 'xterm.css')),
+    PAGE_CSS: read(path.join(here, 'page.css')),
+    XTERM_JS: script(read(path.join(xtermDir, 'lib', 'xterm.js'))),
+    PROGRAM_JS: script(await minified(read(programJs) + withModule)),
+    PAGE_JS: script(await minified(read(path.join(here, 'page.js')))),
+    HELP: read(path.join(here, 'help', program + '.html')),
+    COMMON_HELP: read(path.join(here, 'help', 'common.html')),
+  };
+  let html = read(path.join(here, 'page.html')).replace('<html lang="de">', `<html lang="de" data-program="${program}">`);
+  // Before the page's first script (or at the end of the body).
+  let firstScript = html.search(/<script\b/i);
+  if (firstScript < 0) firstScript = html.search(/<\/body>/i);
+  if (firstScript < 0) firstScript = html.length;
+  html = html.slice(0, firstScript) + '<script>' + compileEarly + '</script>\n' + html.slice(firstScript);
+  // One pass, so that a placeholder-like text inside a part stays as it is.
+  html = html.replace(/\{\{([A-Z_]+)\}\}/g, (whole, name) => (name in parts ? parts[name] : whole));
+  const page = Buffer.from(html, 'utf8');
+  const gzipped = zlib.gzipSync(page, { level: 9 }).length;
+  const limit = Number(limitText);
+  if (limit && gzipped > limit) {
+    console.error(`${program}.html is ${gzipped} bytes gzipped (${page.length} bytes), more than its limit of ${limit}`);
+    process.exit(1);
+  }
+  fs.mkdirSync(path.dirname(output), { recursive: true });
+  fs.writeFileSync(output, page);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
