@@ -12,14 +12,14 @@
 //   node classroom-checks.js SITE_FOLDER
 'use strict';
 const path = require('path');
-const { launch, ProgramPage } = require('./site');
+const { launch, ProgramPage, checks } = require('./site');
+
+const { check, run } = checks();
 
 async function main() {
   const site = path.resolve(process.argv[2]);
   const url = (name, query = '') => 'file://' + path.join(site, name + '.html') + query;
   const browser = await launch();
-  const failures = [];
-  const check = (ok, what) => { if (!ok) failures.push(what); };
   const newPage = async (options) => {
     const context = await browser.newContext(options);
     const page = new ProgramPage(await context.newPage());
@@ -314,12 +314,6 @@ async function main() {
   } finally {
     await browser.close();
   }
-  for (const f of failures) console.log('FAIL ' + f);
-  console.log(failures.length ? `0 passed, 1 failed (${failures.length} checks)` : '1 passed, 0 failed');
-  process.exit(failures.length ? 1 : 0);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+run(main);

@@ -20,7 +20,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { launch, ProgramPage } = require('./site');
+const { launch, ProgramPage, checks } = require('./site');
 
 const fixtures = path.join(__dirname, 'fixtures', 'direct');
 const runs = fs.readFileSync(path.join(fixtures, 'runs.txt'), 'utf8').split('\n')
@@ -31,11 +31,11 @@ const runs = fs.readFileSync(path.join(fixtures, 'runs.txt'), 'utf8').split('\n'
     return { name, page, refused: fs.existsSync(file('.err')), file };
   });
 
+const { check, run } = checks();
+
 async function main() {
   const site = path.resolve(process.argv[2]);
   const browser = await launch();
-  const failures = [];
-  const check = (ok, what) => { if (!ok) failures.push(what); };
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1366, height: 900 } });
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const computed = (page, runsBefore = 0) => page.page.waitForFunction(
@@ -231,12 +231,6 @@ async function main() {
   } finally {
     await browser.close();
   }
-  for (const f of failures) console.log('FAIL ' + f);
-  console.log(failures.length ? `0 passed, 1 failed (${failures.length} checks)` : '1 passed, 0 failed');
-  process.exit(failures.length ? 1 : 0);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+run(main);

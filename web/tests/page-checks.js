@@ -10,14 +10,14 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { launch, ProgramPage } = require('./site');
+const { launch, ProgramPage, checks } = require('./site');
+
+const { check, run } = checks();
 
 async function main() {
   const [site, fixture] = process.argv.slice(2);
   const expected = fs.readFileSync(fixture, 'utf8');
   const browser = await launch();
-  const failures = [];
-  const check = (ok, what) => { if (!ok) failures.push(what); };
   try {
     const page = new ProgramPage(await browser.newPage({ acceptDownloads: true }));
     await page.open('file://' + path.resolve(site, 'binomtab.html'));
@@ -117,12 +117,6 @@ async function main() {
   } finally {
     await browser.close();
   }
-  for (const f of failures) console.log('FAIL ' + f);
-  console.log(failures.length ? '0 passed, 1 failed' : '1 passed, 0 failed');
-  process.exit(failures.length ? 1 : 0);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+run(main);

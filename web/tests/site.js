@@ -136,4 +136,26 @@ class ProgramPage {
   }
 }
 
-module.exports = { launch, serve, ProgramPage };
+// The checks of one test script: check() notes each failed one, and run()
+// runs the script's body, prints the failures and the closing tally, and
+// ends the process with its outcome (1 also when the body throws).
+function checks() {
+  const failures = [];
+  const check = (ok, what) => {
+    if (!ok) failures.push(what);
+  };
+  const run = (body) =>
+    body().then(
+      () => {
+        for (const f of failures) console.log('FAIL ' + f);
+        console.log(failures.length ? `0 passed, 1 failed (${failures.length} checks)` : '1 passed, 0 failed');
+        process.exit(failures.length ? 1 : 0);
+      },
+      (e) => {
+        console.error(e);
+        process.exit(1);
+      });
+  return { check, run, failures };
+}
+
+module.exports = { launch, serve, ProgramPage, checks };
