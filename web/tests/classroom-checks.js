@@ -302,7 +302,7 @@ async function main() {
         check((await other.page.locator('#help').textContent()).includes(text), `the help of ${name} lacks "${text}"`);
         await other.page.close();
       }
-      await page.page.goto(url('index'));
+      await page.goto(url('index'));
       await page.page.click('#help-button');
       const index = await page.page.locator('body').innerText();
       check(!index.includes('die Eingabe wird mit der Eingabetaste abgeschlossen'), 'the index still says every entry ends with Enter');

@@ -47,7 +47,7 @@ async function main() {
   try {
     for (const run of runs) {
       const page = new ProgramPage(await context.newPage());
-      await page.page.goto('file://' + path.join(site, run.page));
+      await page.goto('file://' + path.join(site, run.page));
       await computed(page);
       const shown = await page.page.evaluate(() => ({
         directView: !document.getElementById('direct').hidden,
@@ -115,7 +115,7 @@ async function main() {
         `W = -1: "${refusal}"`);
       // The link opens the result again, without typing.
       const again = new ProgramPage(await context.newPage());
-      await again.page.goto(link);
+      await again.goto(link);
       await computed(again);
       check((await again.page.textContent('#direct-text')) === text, 'the copied link does not open the same result');
       check(page.errors.length === 0 && again.errors.length === 0, 'page errors: ' + [...page.errors, ...again.errors].join('; '));
@@ -154,7 +154,7 @@ async function main() {
     // that the link repeats the samples.
     {
       const page = new ProgramPage(await context.newPage());
-      await page.page.goto('file://' + path.join(site, 'stichsim.html') + '?n=20&p=0.5&anzahl=20');
+      await page.goto('file://' + path.join(site, 'stichsim.html') + '?n=20&p=0.5&anzahl=20');
       await computed(page);
       const first = await page.page.textContent('#direct-text');
       const address = await page.page.evaluate(() => window.location.search);
@@ -163,7 +163,7 @@ async function main() {
       await computed(page, 1);
       check((await page.page.textContent('#direct-text')) !== first, 'two unseeded runs show the same samples');
       const repeat = new ProgramPage(await context.newPage());
-      await repeat.page.goto('file://' + path.join(site, 'stichsim.html') + address);
+      await repeat.goto('file://' + path.join(site, 'stichsim.html') + address);
       await computed(repeat);
       check((await repeat.page.textContent('#direct-text')) === first, 'the address of an unseeded run does not repeat its samples');
       await repeat.page.close();
@@ -174,7 +174,7 @@ async function main() {
     // SVG the file the run wrote, as PNG 1600 x 1000 that reads back.
     for (const run of runs.filter((r) => !r.refused && /near|example|labels|test|power/.test(r.name))) {
       const page = new ProgramPage(await context.newPage());
-      await page.page.goto('file://' + path.join(site, run.page));
+      await page.goto('file://' + path.join(site, run.page));
       await computed(page);
       const charts = await page.page.evaluate(() => window.statsPage.direct.charts);
       if (!charts) {

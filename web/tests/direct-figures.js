@@ -34,7 +34,7 @@ async function main() {
         bytes = await page.page.evaluate(() => document.getElementById('direct-text').textContent.length);
         const query = '?' + new URLSearchParams(c.values).toString();
         const start = Date.now();
-        await page.page.goto('file://' + path.resolve(site, c.page) + query);
+        await page.goto('file://' + path.resolve(site, c.page) + query);
         await page.page.waitForFunction(() => window.statsPage && window.statsPage.direct && window.statsPage.direct.runs > 0,
           null, { polling: 5, timeout: 60000 });
         fromLink.push(Date.now() - start);

@@ -30,7 +30,7 @@ async function main() {
     }
     for (const href of expected) {
       const page = new ProgramPage(await browser.newPage());
-      await page.page.goto('file://' + path.join(site, 'index.html'));
+      await page.goto('file://' + path.join(site, 'index.html'));
       await Promise.all([page.page.waitForNavigation(), page.page.click(`a[href="${href}"]`)]);
       await page.page.waitForFunction(() => window.statsPage && window.statsPage.ready, null, { timeout: 20000 });
       const text = await page.screenText();

@@ -70,7 +70,7 @@ async function main() {
     // runs its dialog; a seed stichsim cannot take is named on the screen.
     const opened = async (name, query, expected) => {
       const other = new ProgramPage(await browser.newPage());
-      await other.page.goto('file://' + path.resolve(site, name + '.html') + query);
+      await other.goto('file://' + path.resolve(site, name + '.html') + query);
       await other.until(async () => (await other.state()).ended || (await other.screenText()).includes(expected));
       const result = { state: await other.state(), text: await other.screenText() };
       await other.page.close();

@@ -36,15 +36,23 @@ class ProgramPage {
     this.page = page;
     this.errors = [];
     page.on('pageerror', (e) => this.errors.push(e.message));
-    // The print dialog would wait for a person.
-    page.addInitScript(() => {
+    // The print dialog would wait for a person. The stand-in must be in place
+    // before the first navigation: a page loaded before it keeps the real
+    // print(), which blocks it.
+    this.printStubbed = page.addInitScript(() => {
       window.printDialogs = 0;
       window.print = () => { window.printDialogs += 1; };
     });
   }
 
+  // Every navigation of the page goes through here.
+  async goto(url) {
+    await this.printStubbed;
+    return this.page.goto(url);
+  }
+
   async open(url) {
-    await this.page.goto(url);
+    await this.goto(url);
     await this.page.waitForFunction(() => window.statsPage && window.statsPage.ready, null, { timeout: 20000 });
   }
 
