@@ -21,6 +21,21 @@ add_link_options(-O2 -flto)
 
 configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY)
 
+# The pages' unpacker (unpack.cpp): a WebAssembly module of its own, with
+# no imports, small enough for the browser to compile it at once. The
+# packing is Python's lzma module (the compiler's Python).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(STATS_UNPACK_WASM ${CMAKE_BINARY_DIR}/unpack/unpack.wasm)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/unpack)
+add_custom_command(
+  OUTPUT ${STATS_UNPACK_WASM}
+  COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -Os -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror --no-entry
+          -sSTANDALONE_WASM -sTOTAL_STACK=4096 -sINITIAL_MEMORY=65536 -sALLOW_MEMORY_GROWTH
+          ${STATS_WEB_DIR}/unpack.cpp -o ${STATS_UNPACK_WASM}
+  DEPENDS ${STATS_WEB_DIR}/unpack.cpp
+  VERBATIM)
+add_custom_target(web_unpack DEPENDS ${STATS_UNPACK_WASM})
+
 # The most a program's page may weigh gzipped (gzip -9): a first visit
 # loads it whole. The page's build fails with its figure beyond it.
 set(STATS_PAGE_GZIP_LIMIT 196608 CACHE STRING "Largest gzipped size of a program's page in bytes")
@@ -98,7 +113,8 @@ function(add_web_page program)
             $<TARGET_OBJECTS:common_chart> $<TARGET_OBJECTS:common_vt> $<TARGET_OBJECTS:common_web>
     COMMAND ${STATS_NODE} ${STATS_WEB_DIR}/build-page.js ${program} $<TARGET_FILE:${program}>
             $<TARGET_FILE_DIR:${program}>/${program}.wasm ${STATS_XTERM_DIR} ${page} ${STATS_PAGE_GZIP_LIMIT}
-    DEPENDS ${program} ${catchersFile} ${PROJECT_SOURCE_DIR}/common/web/check_exception_catchers.js
+            ${STATS_UNPACK_WASM} ${Python3_EXECUTABLE}
+    DEPENDS ${program} ${catchersFile} ${STATS_UNPACK_WASM} ${PROJECT_SOURCE_DIR}/common/web/check_exception_catchers.js
             ${STATS_WEB_DIR}/build-page.js ${STATS_WEB_DIR}/page.html ${STATS_WEB_DIR}/page.js ${STATS_WEB_DIR}/page.css
             ${STATS_WEB_DIR}/help/${program}.html ${STATS_WEB_DIR}/help/common.html ${STATS_XTERM_DIR}/lib/xterm.js
     VERBATIM COMMAND_EXPAND_LISTS)

@@ -3,49 +3,93 @@
 // program's help (help/PROGRAM.html, help/common.html), so that the page
 // needs no fetch and works from a file:// address. The program's script and
 // the page script go in minified (terser: shorter local names, no comments
-// or blanks). Fails when the page, gzipped, weighs more than LIMIT bytes.
-//   node build-page.js PROGRAM PROGRAM_JS PROGRAM_WASM XTERM_DIR OUTPUT LIMIT
+// or blanks). The WebAssembly and the three scripts go in packed (LZMA, by
+// PYTHON's lzma module), unpacked by the small WebAssembly module UNPACK_WASM
+// (unpack.cpp) when the page starts. Fails when the page, gzipped, weighs
+// more than LIMIT bytes.
+//   node build-page.js PROGRAM PROGRAM_JS PROGRAM_WASM XTERM_DIR OUTPUT LIMIT UNPACK_WASM PYTHON
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const { execFileSync } = require('child_process');
 const { minify } = require(path.join(__dirname, 'node_modules', 'terser'));
 
-const [program, programJs, programWasm, xtermDir, output, limitText] = process.argv.slice(2);
+const [program, programJs, programWasm, xtermDir, output, limitText, unpackWasm, python] = process.argv.slice(2);
 const titles = {
   stichsim: 'stichsim – Stichproben-Simulation',
   binomtab: 'binomtab – Binomialverteilung',
   heiltest: 'heiltest – Vergleich zweier Heilmittel',
 };
 const read = (file) => fs.readFileSync(file, 'utf8');
-// Inline scripts must not end their <script> element early.
-const script = (text) => text.replace(/<\/(script)/gi, '<\\/$1');
 
-// The WebAssembly as a string literal of one character per byte, each
-// byte moved by 42 so that the frequent zero bytes become ordinary
-// letters: gzipped, a third smaller than base64. Escaped are what a
-// string literal or an inline script cannot hold as it is (the quote, the
-// backslash, line ends, which HTML would change, NUL, and "<").
-const shift = 42;
-function binaryLiteral(bytes) {
-  const escapes = { 0x00: '\\x00', 0x0a: '\\n', 0x0d: '\\r', 0x22: '\\"', 0x3c: '\\x3c', 0x5c: '\\\\' };
-  const parts = [];
-  for (const byte of bytes) {
-    const c = (byte + shift) & 0xff;
-    parts.push(escapes[c] || String.fromCharCode(c));
-  }
-  return '"' + parts.join('') + '"';
+// LZMA (raw stream, no header, the length known): three literal context
+// bits, no position bits, the largest dictionary the parts need. Against
+// gzip alone, the packed WebAssembly is a sixth smaller gzipped and the
+// scripts a seventh.
+const lzma = { lc: 3, lp: 0, pb: 0 };
+function pack(bytes) {
+  const code = `import lzma, sys
+sys.stdout.buffer.write(lzma.compress(sys.stdin.buffer.read(), format=lzma.FORMAT_RAW, filters=[{
+    "id": lzma.FILTER_LZMA1, "preset": 9 | lzma.PRESET_EXTREME, "dict_size": 1 << 22,
+    "lc": ${lzma.lc}, "lp": ${lzma.lp}, "pb": ${lzma.pb}}]))`;
+  return execFileSync(python, ['-c', code], { input: bytes, maxBuffer: 1 << 26 });
 }
-// The WebAssembly is compiled from the page's first script on, while the
-// browser goes on with xterm.js and the page; createProgram() then takes
-// the compiled module instead of fetching a file.
-const compileEarly = `
-var programModule = (function (text) {
-  var bytes = new Uint8Array(text.length);
-  for (var i = 0; i < text.length; i++) bytes[i] = (text.charCodeAt(i) - ${shift}) & 255;
-  return WebAssembly.compile(bytes);
-})(${binaryLiteral(fs.readFileSync(programWasm))});
+
+// The unpacker, as the page runs it: the input copied to the module's free
+// memory, the output right behind it.
+function unpacker(module) {
+  const exports = new WebAssembly.Instance(module).exports;
+  return (packed, size) => {
+    const at = exports.heap(), end = at + packed.length + size;
+    const memory = exports.memory;
+    if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
+    new Uint8Array(memory.buffer).set(packed, at);
+    exports.unpack(at, at + packed.length, size, lzma.lc, lzma.lp, lzma.pb);
+    return new Uint8Array(memory.buffer, at + packed.length, size).slice();
+  };
+}
+
+// Packed, and unpacked again here by the page's own unpacker: the build
+// fails if anything would come out different in the page.
+function packChecked(bytes, unpackBytes) {
+  const packed = pack(bytes);
+  const back = unpacker(new WebAssembly.Module(unpackBytes))(packed, bytes.length);
+  if (!Buffer.from(back).equals(bytes)) throw new Error(`${program}: the packed parts do not unpack to what they were`);
+  return packed;
+}
+
+// The page's first script: it unpacks the program's WebAssembly and starts
+// its compilation, which goes on while the browser runs the scripts; then
+// it unpacks the scripts (xterm.js, the program's script, the page script)
+// and runs each as a script of its own, in that order. createProgram() then
+// takes the compiled module instead of fetching a file. The packed bytes
+// are in base64, which gzip takes back to their own size.
+function firstScript(unpackBytes, wasm, scripts) {
+  const wasmPacked = packChecked(wasm, unpackBytes);
+  const text = scripts.join('');
+  const textBytes = Buffer.from(text, 'utf8');
+  const textPacked = packChecked(textBytes, unpackBytes);
+  return `
+var programModule;
+(function () {
+  function bytes(text) {
+    var binary = atob(text), result = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) result[i] = binary.charCodeAt(i);
+    return result;
+  }
+  var unpack = (${unpacker.toString().replace(/lzma\.(lc|lp|pb)/g, (whole, name) => lzma[name])})(new WebAssembly.Module(bytes("${unpackBytes.toString('base64')}")));
+  programModule = WebAssembly.compile(unpack(bytes("${wasmPacked.toString('base64')}"), ${wasm.length}));
+  var text = new TextDecoder().decode(unpack(bytes("${textPacked.toString('base64')}"), ${textBytes.length}));
+  var at = 0;
+  [${scripts.map((part) => part.length).join(', ')}].forEach(function (length) {
+    var element = document.createElement('script');
+    element.text = text.slice(at, at += length);
+    document.body.appendChild(element);
+  });
+})();
 `;
+}
 const withModule = `
 var createProgram = (function (create) {
   return function (module) {
@@ -76,18 +120,24 @@ async function main() {
     PROGRAM: program,
     XTERM_CSS: read(path.join(xtermDir, 'css', 'xterm.css')),
     PAGE_CSS: read(path.join(here, 'page.css')),
-    XTERM_JS: script(read(path.join(xtermDir, 'lib', 'xterm.js'))),
-    PROGRAM_JS: script(await minified(read(programJs) + withModule)),
-    PAGE_JS: script(await minified(read(path.join(here, 'page.js')))),
     HELP: read(path.join(here, 'help', program + '.html')),
     COMMON_HELP: read(path.join(here, 'help', 'common.html')),
   };
+  const scripts = {
+    XTERM_JS: read(path.join(xtermDir, 'lib', 'xterm.js')),
+    PROGRAM_JS: await minified(read(programJs) + withModule),
+    PAGE_JS: await minified(read(path.join(here, 'page.js'))),
+  };
   let html = read(path.join(here, 'page.html')).replace('<html lang="de">', `<html lang="de" data-program="${program}">`);
-  // Before the page's first script (or at the end of the body).
-  let firstScript = html.search(/<script\b/i);
-  if (firstScript < 0) firstScript = html.search(/<\/body>/i);
-  if (firstScript < 0) firstScript = html.length;
-  html = html.slice(0, firstScript) + '<script>' + compileEarly + '</script>\n' + html.slice(firstScript);
+  // The scripts' elements give way to the first script, which runs them.
+  const scriptElement = /<script>\s*\{\{([A-Z_]+)\}\}\s*<\/script>\s*/g;
+  const order = [...html.matchAll(scriptElement)].map((match) => match[1]);
+  if (order.join() !== Object.keys(scripts).join()) throw new Error(`page.html: scripts ${order.join()}`);
+  const first = html.search(scriptElement);
+  html = html.slice(0, first) + html.slice(first).replace(scriptElement, '');
+  const unpackBytes = fs.readFileSync(unpackWasm);
+  const start = firstScript(unpackBytes, fs.readFileSync(programWasm), order.map((name) => scripts[name]));
+  html = html.slice(0, first) + '<script>' + start + '</script>\n' + html.slice(first);
   // One pass, so that a placeholder-like text inside a part stays as it is.
   html = html.replace(/\{\{([A-Z_]+)\}\}/g, (whole, name) => (name in parts ? parts[name] : whole));
   const page = Buffer.from(html, 'utf8');
