@@ -38,7 +38,7 @@ add_custom_target(web_unpack DEPENDS ${STATS_UNPACK_WASM})
 
 # The most a program's page may weigh gzipped (gzip -9): a first visit
 # loads it whole. The page's build fails with its figure beyond it.
-set(STATS_PAGE_GZIP_LIMIT 196608 CACHE STRING "Largest gzipped size of a program's page in bytes")
+set(STATS_PAGE_GZIP_LIMIT 160000 CACHE STRING "Largest gzipped size of a program's page in bytes")
 
 # Lists of function names per program (asyncify_remove.json,
 # exception_catchers.json): those of "every program" and the program's own,
