@@ -39,22 +39,15 @@ sys.stdout.buffer.write(lzma.compress(sys.stdin.buffer.read(), format=lzma.FORMA
 // The unpacker, as the page runs it: the input copied to the module's free
 // memory, the output right behind it.
 function unpacker(module) {
-  var exports = new WebAssembly.Instance(module).exports;
-  return function (packed, size) {
-    var at = exports.heap(), end = at + packed.length + size;
-    var memory = exports.memory;
+  const exports = new WebAssembly.Instance(module).exports;
+  return (packed, size) => {
+    const at = exports.heap(), end = at + packed.length + size;
+    const memory = exports.memory;
     if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
     new Uint8Array(memory.buffer).set(packed, at);
-    exports.unpack(at, at + packed.length, size, LC, LP, PB);
+    exports.unpack(at, at + packed.length, size, lzma.lc, lzma.lp, lzma.pb);
     return new Uint8Array(memory.buffer, at + packed.length, size).slice();
   };
-}
-const LC = lzma.lc, LP = lzma.lp, PB = lzma.pb;
-// The packed bytes are in base64, which gzip takes back to their own size.
-function bytes(text) {
-  var binary = atob(text), result = new Uint8Array(binary.length);
-  for (var i = 0; i < binary.length; i++) result[i] = binary.charCodeAt(i);
-  return result;
 }
 
 // Packed, and unpacked again here by the page's own unpacker: the build
@@ -66,68 +59,28 @@ function packChecked(bytes, unpackBytes) {
   return packed;
 }
 
-// A worker's script: it unpacks the program's WebAssembly and compiles it,
-// and hands back the module (or the bytes, where a module cannot be sent).
-function worker() {
-  onmessage = function (event) {
-    var wasm = unpacker(new WebAssembly.Module(bytes(event.data[0])))(bytes(event.data[1]), event.data[2]);
-    WebAssembly.compile(wasm).then(function (module) {
-      try {
-        postMessage(module);
-      } catch (error) {
-        postMessage(wasm, [wasm.buffer]);
-      }
-    });
-  };
-}
-
-// The page's first script. A worker unpacks and compiles the program's
-// WebAssembly while the page goes on (where no worker starts, this script
-// does it itself); the script unpacks the scripts (xterm.js, the program's
-// script, the page script) and runs each as a script of its own, in that
-// order. createProgram() then takes the compiled module instead of
-// fetching a file.
+// The page's first script: it unpacks the program's WebAssembly and starts
+// its compilation, which goes on while the browser runs the scripts; then
+// it unpacks the scripts (xterm.js, the program's script, the page script)
+// and runs each as a script of its own, in that order. createProgram() then
+// takes the compiled module instead of fetching a file. The packed bytes
+// are in base64, which gzip takes back to their own size.
 function firstScript(unpackBytes, wasm, scripts) {
   const wasmPacked = packChecked(wasm, unpackBytes);
   const text = scripts.join('');
   const textBytes = Buffer.from(text, 'utf8');
   const textPacked = packChecked(textBytes, unpackBytes);
-  const constants = (code) => code.replace(/\b(LC|LP|PB)\b/g, (name) => ({ LC, LP, PB })[name]);
   return `
 var programModule;
 (function () {
-  ${bytes}
-  ${constants(unpacker.toString())}
-  var code = "${unpackBytes.toString('base64')}", wasm = "${wasmPacked.toString('base64')}";
-  programModule = new Promise(function (resolve, reject) {
-    function here() {
-      try {
-        resolve(unpacker(new WebAssembly.Module(bytes(code)))(bytes(wasm), ${wasm.length}));
-      } catch (error) {
-        reject(error);
-      }
-    }
-    try {
-      var url = URL.createObjectURL(new Blob([bytes + unpacker + '(' + ${JSON.stringify(worker.toString())} + ')()'], { type: 'text/javascript' }));
-      var helper = new Worker(url);
-      helper.onmessage = function (event) {
-        helper.terminate();
-        URL.revokeObjectURL(url);
-        resolve(event.data);
-      };
-      helper.onerror = function (event) {
-        event.preventDefault();
-        helper.terminate();
-        here();
-      };
-      helper.postMessage([code, wasm, ${wasm.length}]);
-    } catch (error) {
-      here();
-    }
-  }).then(function (module) {
-    return module instanceof WebAssembly.Module ? module : WebAssembly.compile(module);
-  });
-  var text = new TextDecoder().decode(unpacker(new WebAssembly.Module(bytes(code)))(bytes("${textPacked.toString('base64')}"), ${textBytes.length}));
+  function bytes(text) {
+    var binary = atob(text), result = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) result[i] = binary.charCodeAt(i);
+    return result;
+  }
+  var unpack = (${unpacker.toString().replace(/lzma\.(lc|lp|pb)/g, (whole, name) => lzma[name])})(new WebAssembly.Module(bytes("${unpackBytes.toString('base64')}")));
+  programModule = WebAssembly.compile(unpack(bytes("${wasmPacked.toString('base64')}"), ${wasm.length}));
+  var text = new TextDecoder().decode(unpack(bytes("${textPacked.toString('base64')}"), ${textBytes.length}));
   var at = 0;
   [${scripts.map((part) => part.length).join(', ')}].forEach(function (length) {
     var element = document.createElement('script');
@@ -137,7 +90,6 @@ var programModule;
 })();
 `;
 }
-
 const withModule = `
 var createProgram = (function (create) {
   return function (module) {
