@@ -65,12 +65,12 @@ function packChecked(bytes, unpackBytes) {
 // and runs each as a script of its own, in that order. createProgram() then
 // takes the compiled module instead of fetching a file. The packed bytes
 // are in base64, which gzip takes back to their own size.
-function firstScript(unpackBytes, wasm, scripts) {
+async function firstScript(unpackBytes, wasm, scripts) {
   const wasmPacked = packChecked(wasm, unpackBytes);
   const text = scripts.join('');
   const textBytes = Buffer.from(text, 'utf8');
   const textPacked = packChecked(textBytes, unpackBytes);
-  return `
+  const code = `
 var programModule;
 (function () {
   function bytes(text) {
@@ -78,9 +78,9 @@ var programModule;
     for (var i = 0; i < binary.length; i++) result[i] = binary.charCodeAt(i);
     return result;
   }
-  var unpack = (${unpacker.toString().replace(/lzma\.(lc|lp|pb)/g, (whole, name) => lzma[name])})(new WebAssembly.Module(bytes("${unpackBytes.toString('base64')}")));
-  programModule = WebAssembly.compile(unpack(bytes("${wasmPacked.toString('base64')}"), ${wasm.length}));
-  var text = new TextDecoder().decode(unpack(bytes("${textPacked.toString('base64')}"), ${textBytes.length}));
+  var unpack = (${unpacker.toString().replace(/lzma\.(lc|lp|pb)/g, (whole, name) => lzma[name])})(new WebAssembly.Module(bytes("@UNPACK@")));
+  programModule = WebAssembly.compile(unpack(bytes("@WASM@"), ${wasm.length}));
+  var text = new TextDecoder().decode(unpack(bytes("@SCRIPTS@"), ${textBytes.length}));
   var at = 0;
   [${scripts.map((part) => part.length).join(', ')}].forEach(function (length) {
     var element = document.createElement('script');
@@ -89,6 +89,12 @@ var programModule;
   });
 })();
 `;
+  // Minified, then the packed bytes in place of their names.
+  const packed = { UNPACK: unpackBytes, WASM: wasmPacked, SCRIPTS: textPacked };
+  const small = await minified(code);
+  for (const name of Object.keys(packed))
+    if (small.split(`@${name}@`).length !== 2) throw new Error(`the first script holds @${name}@ other than once`);
+  return small.replace(/(["'])@([A-Z]+)@\1/g, (whole, quote, name) => `"${packed[name].toString('base64')}"`);
 }
 const withModule = `
 var createProgram = (function (create) {
@@ -136,7 +142,7 @@ async function main() {
   const first = html.search(scriptElement);
   html = html.slice(0, first) + html.slice(first).replace(scriptElement, '');
   const unpackBytes = fs.readFileSync(unpackWasm);
-  const start = firstScript(unpackBytes, fs.readFileSync(programWasm), order.map((name) => scripts[name]));
+  const start = await firstScript(unpackBytes, fs.readFileSync(programWasm), order.map((name) => scripts[name]));
   html = html.slice(0, first) + '<script>' + start + '</script>\n' + html.slice(first);
   // One pass, so that a placeholder-like text inside a part stays as it is.
   html = html.replace(/\{\{([A-Z_]+)\}\}/g, (whole, name) => (name in parts ? parts[name] : whole));
