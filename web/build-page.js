@@ -39,15 +39,22 @@ sys.stdout.buffer.write(lzma.compress(sys.stdin.buffer.read(), format=lzma.FORMA
 // The unpacker, as the page runs it: the input copied to the module's free
 // memory, the output right behind it.
 function unpacker(module) {
-  const exports = new WebAssembly.Instance(module).exports;
-  return (packed, size) => {
-    const at = exports.heap(), end = at + packed.length + size;
-    const memory = exports.memory;
+  var exports = new WebAssembly.Instance(module).exports;
+  return function (packed, size) {
+    var at = exports.heap(), end = at + packed.length + size;
+    var memory = exports.memory;
     if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
     new Uint8Array(memory.buffer).set(packed, at);
-    exports.unpack(at, at + packed.length, size, lzma.lc, lzma.lp, lzma.pb);
+    exports.unpack(at, at + packed.length, size, LC, LP, PB);
     return new Uint8Array(memory.buffer, at + packed.length, size).slice();
   };
+}
+const LC = lzma.lc, LP = lzma.lp, PB = lzma.pb;
+// The packed bytes are in base64, which gzip takes back to their own size.
+function bytes(text) {
+  var binary = atob(text), result = new Uint8Array(binary.length);
+  for (var i = 0; i < binary.length; i++) result[i] = binary.charCodeAt(i);
+  return result;
 }
 
 // Packed, and unpacked again here by the page's own unpacker: the build
@@ -59,28 +66,68 @@ function packChecked(bytes, unpackBytes) {
   return packed;
 }
 
-// The page's first script: it unpacks the program's WebAssembly and starts
-// its compilation, which goes on while the browser runs the scripts; then
-// it unpacks the scripts (xterm.js, the program's script, the page script)
-// and runs each as a script of its own, in that order. createProgram() then
-// takes the compiled module instead of fetching a file. The packed bytes
-// are in base64, which gzip takes back to their own size.
+// A worker's script: it unpacks the program's WebAssembly and compiles it,
+// and hands back the module (or the bytes, where a module cannot be sent).
+function worker() {
+  onmessage = function (event) {
+    var wasm = unpacker(new WebAssembly.Module(bytes(event.data[0])))(bytes(event.data[1]), event.data[2]);
+    WebAssembly.compile(wasm).then(function (module) {
+      try {
+        postMessage(module);
+      } catch (error) {
+        postMessage(wasm, [wasm.buffer]);
+      }
+    });
+  };
+}
+
+// The page's first script. A worker unpacks and compiles the program's
+// WebAssembly while the page goes on (where no worker starts, this script
+// does it itself); the script unpacks the scripts (xterm.js, the program's
+// script, the page script) and runs each as a script of its own, in that
+// order. createProgram() then takes the compiled module instead of
+// fetching a file.
 async function firstScript(unpackBytes, wasm, scripts) {
   const wasmPacked = packChecked(wasm, unpackBytes);
   const text = scripts.join('');
   const textBytes = Buffer.from(text, 'utf8');
   const textPacked = packChecked(textBytes, unpackBytes);
+  const constants = (code) => code.replace(/\b(LC|LP|PB)\b/g, (name) => ({ LC, LP, PB })[name]);
   const code = `
 var programModule;
 (function () {
-  function bytes(text) {
-    var binary = atob(text), result = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; i++) result[i] = binary.charCodeAt(i);
-    return result;
-  }
-  var unpack = (${unpacker.toString().replace(/lzma\.(lc|lp|pb)/g, (whole, name) => lzma[name])})(new WebAssembly.Module(bytes("@UNPACK@")));
-  programModule = WebAssembly.compile(unpack(bytes("@WASM@"), ${wasm.length}));
-  var text = new TextDecoder().decode(unpack(bytes("@SCRIPTS@"), ${textBytes.length}));
+  ${bytes}
+  ${constants(unpacker.toString())}
+  var code = "@UNPACK@", wasm = "@WASM@";
+  programModule = new Promise(function (resolve, reject) {
+    function here() {
+      try {
+        resolve(unpacker(new WebAssembly.Module(bytes(code)))(bytes(wasm), ${wasm.length}));
+      } catch (error) {
+        reject(error);
+      }
+    }
+    try {
+      var url = URL.createObjectURL(new Blob([bytes + unpacker + '(' + ${JSON.stringify(worker.toString())} + ')()'], { type: 'text/javascript' }));
+      var helper = new Worker(url);
+      helper.onmessage = function (event) {
+        helper.terminate();
+        URL.revokeObjectURL(url);
+        resolve(event.data);
+      };
+      helper.onerror = function (event) {
+        event.preventDefault();
+        helper.terminate();
+        here();
+      };
+      helper.postMessage([code, wasm, ${wasm.length}]);
+    } catch (error) {
+      here();
+    }
+  }).then(function (module) {
+    return module instanceof WebAssembly.Module ? module : WebAssembly.compile(module);
+  });
+  var text = new TextDecoder().decode(unpacker(new WebAssembly.Module(bytes(code)))(bytes("@SCRIPTS@"), ${textBytes.length}));
   var at = 0;
   [${scripts.map((part) => part.length).join(', ')}].forEach(function (length) {
     var element = document.createElement('script');
@@ -89,13 +136,15 @@ var programModule;
   });
 })();
 `;
-  // Minified, then the packed bytes in place of their names.
+  // Minified with the two functions the worker's script takes by name
+  // kept as they are named; then the packed bytes in place of their names.
   const packed = { UNPACK: unpackBytes, WASM: wasmPacked, SCRIPTS: textPacked };
-  const small = await minified(code);
+  const small = await minified(code, { reserved: ['bytes', 'unpacker'] });
   for (const name of Object.keys(packed))
     if (small.split(`@${name}@`).length !== 2) throw new Error(`the first script holds @${name}@ other than once`);
   return small.replace(/(["'])@([A-Z]+)@\1/g, (whole, quote, name) => `"${packed[name].toString('base64')}"`);
 }
+
 const withModule = `
 var createProgram = (function (create) {
   return function (module) {
@@ -114,8 +163,8 @@ var createProgram = (function (create) {
 })(createProgram);
 `;
 
-async function minified(code) {
-  const result = await minify(code, { compress: { passes: 2 }, mangle: true, format: { comments: false } });
+async function minified(code, mangle = true) {
+  const result = await minify(code, { compress: { passes: 2 }, mangle, format: { comments: false } });
   return result.code;
 }
 

@@ -4,6 +4,8 @@
 //   dialog was opened, and "Als Textdatei speichern" downloads the same text;
 // - "Neu starten" at the end starts the program again;
 // - ?seed=S gives the same samples at every load;
+// - without a worker (none, or one that fails) the page unpacks its
+//   WebAssembly itself and the program runs;
 // - a window smaller than 80 x 25 cells scales the terminal down whole;
 // - a paste larger than the program takes at once goes in whole and in order.
 //   node page-checks.js SITE_FOLDER FIXTURE
@@ -88,6 +90,34 @@ async function main() {
     check(escapedSeed.state.ended && escapedSeed.text.includes('18446744073709551615, nicht "') &&
         escapedSeed.text.includes('^[[2J^[[HFalsch" (Hilfe mit --help)'),
       'stichsim.html?seed=ESC[2J... does not show its refusal with the escapes made visible:\n' + escapedSeed.text);
+
+    // Where the page cannot have its WebAssembly unpacked by a worker, it
+    // unpacks it itself: the program starts all the same.
+    const withoutWorkers = {
+      'no workers': () => {
+        window.Worker = undefined;
+      },
+      'a worker that fails': () => {
+        window.Worker = class extends EventTarget {
+          postMessage() {
+            setTimeout(() => {
+              const error = new Event('error', { cancelable: true });
+              if (this.onerror) this.onerror(error);
+            });
+          }
+          terminate() {}
+        };
+      },
+    };
+    for (const [name, script] of Object.entries(withoutWorkers)) {
+      const alone = new ProgramPage(await browser.newPage());
+      await alone.page.addInitScript(script);
+      await alone.open('file://' + path.resolve(site, 'stichsim.html'));
+      await alone.type('{Enter}{Enter}{Enter}20{Enter}0.5{Enter}3{Enter}B{Enter}');
+      check(await alone.until(async () => (await alone.screenText()).includes('Simulation Nr. 1')), `${name}: no samples`);
+      check(alone.errors.length === 0, `${name}: page errors: ` + alone.errors.join('; '));
+      await alone.page.close();
+    }
 
     const small = new ProgramPage(await browser.newPage({ viewport: { width: 420, height: 300 } }));
     await small.open('file://' + path.resolve(site, 'heiltest.html'));
