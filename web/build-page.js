@@ -67,23 +67,22 @@ function packChecked(bytes, unpackBytes) {
 }
 
 // A worker's script: it unpacks the program's WebAssembly and compiles it,
-// and hands back the module (or the bytes, where a module cannot be sent).
+// and hands back the module (or the bytes, where a module cannot be sent or
+// not compiled here: the page then compiles them, or names why not).
 function worker() {
   onmessage = function (event) {
     var wasm = unpacker(new WebAssembly.Module(bytes(event.data[0])))(bytes(event.data[1]), event.data[2]);
     WebAssembly.compile(wasm).then(function (module) {
-      try {
-        postMessage(module);
-      } catch (error) {
-        postMessage(wasm, [wasm.buffer]);
-      }
+      postMessage(module);
+    }).catch(function () {
+      postMessage(wasm, [wasm.buffer]);
     });
   };
 }
 
 // The page's first script. A worker unpacks and compiles the program's
-// WebAssembly while the page goes on (where no worker starts, this script
-// does it itself); the script unpacks the scripts (xterm.js, the program's
+// WebAssembly while the page goes on (where no worker starts or one fails,
+// this script does it itself); the script unpacks the scripts (xterm.js, the program's
 // script, the page script) and runs each as a script of its own, in that
 // order. createProgram() then takes the compiled module instead of
 // fetching a file.
