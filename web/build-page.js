@@ -81,8 +81,8 @@ function worker() {
 }
 
 // The page's first script. A worker unpacks and compiles the program's
-// WebAssembly while the page goes on (where no worker starts or one fails,
-// this script does it itself); the script unpacks the scripts (xterm.js, the program's
+// WebAssembly while the page goes on (where no worker starts, one fails or
+// does not answer, this script does it itself); the script unpacks the scripts (xterm.js, the program's
 // script, the page script) and runs each as a script of its own, in that
 // order. createProgram() then takes the compiled module instead of
 // fetching a file.
@@ -109,13 +109,20 @@ var programModule;
     try {
       var url = URL.createObjectURL(new Blob([bytes + unpacker + '(' + ${JSON.stringify(worker.toString())} + ')()'], { type: 'text/javascript' }));
       var helper = new Worker(url);
+      // A worker that has not answered after some seconds is given up.
+      var late = setTimeout(function () {
+        helper.terminate();
+        here();
+      }, 4000);
       helper.onmessage = function (event) {
+        clearTimeout(late);
         helper.terminate();
         URL.revokeObjectURL(url);
         resolve(event.data);
       };
       helper.onerror = function (event) {
         event.preventDefault();
+        clearTimeout(late);
         helper.terminate();
         here();
       };

@@ -4,8 +4,8 @@
 //   dialog was opened, and "Als Textdatei speichern" downloads the same text;
 // - "Neu starten" at the end starts the program again;
 // - ?seed=S gives the same samples at every load;
-// - without a worker (none, or one that fails) the page unpacks its
-//   WebAssembly itself and the program runs;
+// - without a worker (none, one that fails, one that never answers) the
+//   page unpacks its WebAssembly itself and the program runs;
 // - a window smaller than 80 x 25 cells scales the terminal down whole;
 // - a paste larger than the program takes at once goes in whole and in order.
 //   node page-checks.js SITE_FOLDER FIXTURE
@@ -105,6 +105,12 @@ async function main() {
               if (this.onerror) this.onerror(error);
             });
           }
+          terminate() {}
+        };
+      },
+      'a worker that never answers': () => {
+        window.Worker = class extends EventTarget {
+          postMessage() {}
           terminate() {}
         };
       },
