@@ -53,25 +53,71 @@
   function screenBox() {
     return element.querySelector('.xterm-screen').getBoundingClientRect();
   }
-  function fit() {
-    const area = freeArea();
+  // The font size for the area, from `size` on: `boxAt(size)` gives the
+  // screen's box at a size (null: the terminal is not shown).
+  function fittedSize(area, size, boxAt) {
     const fits = (box) => box.width <= area.width + 0.01 && box.height <= area.height + 0.01;
-    let size = term.options.fontSize;
     for (let i = 0; i < 8; i++) {
-      const box = screenBox();
-      if (!box.width || !box.height) return;
+      const box = boxAt(size);
+      if (!box) return size;
       const ratio = Math.min(area.width / box.width, area.height / box.height);
       if (fits(box) && ratio < 1.01) break;
       const next = Math.max(4, Math.floor(size * ratio * 100) / 100);
       if (next === size) break;
       size = next;
-      term.options.fontSize = size;
     }
     // Cell sizes are whole device pixels: step down until it fits.
-    while (!fits(screenBox()) && size > 4) {
+    while (size > 4) {
+      const box = boxAt(size);
+      if (!box || fits(box)) break;
       size = Math.round((size - 0.25) * 100) / 100;
-      term.options.fontSize = size;
     }
+    return size;
+  }
+  // The screen's box at a font size as xterm.js's renderer makes it, from
+  // the font alone: a cell is the width of the font's "W" and its ascent
+  // plus descent rounded up to device pixels, the screen 80 x 25 cells
+  // rounded to CSS pixels. So fit() tries sizes without the terminal
+  // measuring its font, restyling and redrawing at each; null where the
+  // browser gives no such metrics.
+  const fontMetrics = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1).getContext('2d') : null;
+  const modelBoxes = new Map();
+  function modelBoxAt(size) {
+    const dpr = window.devicePixelRatio;
+    const key = size + ' ' + dpr;
+    if (!modelBoxes.has(key)) {
+      let box = null;
+      if (fontMetrics) {
+        fontMetrics.font = `${size}px ${term.options.fontFamily}`;
+        const m = fontMetrics.measureText('W');
+        const height = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
+        if (m.width > 0 && height > 0) {
+          const cellHeight = Math.floor(Math.ceil(height * dpr) * term.options.lineHeight);
+          box = { width: Math.round((m.width * dpr * 80) / dpr), height: Math.round((cellHeight * 25) / dpr) };
+        }
+      }
+      modelBoxes.set(key, box);
+    }
+    return modelBoxes.get(key);
+  }
+  const sameBox = (a, b) => a !== null && a.width === b.width && a.height === b.height;
+  function fit() {
+    const area = freeArea();
+    const shown = screenBox();
+    if (!shown.width || !shown.height) return;
+    // The size worked out, where the font gives the box the terminal has.
+    const size = term.options.fontSize;
+    if (sameBox(modelBoxAt(size), shown)) {
+      const fitted = fittedSize(area, size, modelBoxAt);
+      term.options.fontSize = fitted;
+      if (sameBox(modelBoxAt(fitted), screenBox())) return;
+    }
+    // Else each size tried on the terminal itself.
+    fittedSize(area, term.options.fontSize, (next) => {
+      term.options.fontSize = next;
+      const box = screenBox();
+      return box.width && box.height ? box : null;
+    });
   }
   let fitPending = false;
   function fitSoon() {
