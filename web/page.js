@@ -28,9 +28,6 @@
   const element = document.getElementById('terminal');
   const frame = document.getElementById('frame');
   const keyBar = document.getElementById('keys');
-  term.open(element);
-  term.textarea.setAttribute('aria-label', 'Eingabe für ' + program + ' (Tab führt zu den Schaltflächen der Seite)');
-  term.focus();
 
   const coarse = window.matchMedia('(pointer: coarse)');
   // The area the terminal may take: the window below the header, less the
@@ -128,8 +125,16 @@
       fit();
     });
   }
+  // The terminal opens at the size a first fit() gives it, worked out
+  // from the font before, so that it measures its font and draws its cells
+  // once.
+  term.options.fontSize = fittedSize(freeArea(), term.options.fontSize, modelBoxAt);
+  term.open(element);
+  term.textarea.setAttribute('aria-label', 'Eingabe für ' + program + ' (Tab führt zu den Schaltflächen der Seite)');
+  term.focus();
+  // Without the font's metrics the first fit() tries sizes on the terminal.
+  if (!modelBoxAt(term.options.fontSize)) fit();
   window.addEventListener('resize', fitSoon);
-  fit();
   setTimeout(fit, 0);
 
   // The page's messages (copied, ...) for everyone and for screen readers.
