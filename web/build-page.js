@@ -38,18 +38,30 @@ function binaryLiteral(bytes) {
 }
 // The WebAssembly is compiled from the page's first script on, while the
 // browser goes on with xterm.js and the page; createProgram() then takes
-// the compiled module instead of fetching a file.
+// the compiled module instead of fetching a file. Once compiled (as it
+// mostly is when the page starts the program), it is made an instance at
+// once: the program then runs to its first key wait within
+// createProgram(), and its first screen goes to the terminal before the
+// page script ends.
 const compileEarly = `
+var programCompiled = null;
 var programModule = (function (text) {
   var bytes = new Uint8Array(text.length);
   for (var i = 0; i < text.length; i++) bytes[i] = (text.charCodeAt(i) - ${shift}) & 255;
   return WebAssembly.compile(bytes);
 })(${binaryLiteral(fs.readFileSync(programWasm))});
+programModule.then(function (compiled) {
+  programCompiled = compiled;
+}, function () {});
 `;
 const withModule = `
 var createProgram = (function (create) {
   return function (module) {
     module.instantiateWasm = function (imports, receive) {
+      if (programCompiled) {
+        receive(new WebAssembly.Instance(programCompiled, imports), programCompiled);
+        return {};
+      }
       programModule.then(function (compiled) {
         return WebAssembly.instantiate(compiled, imports).then(function (instance) {
           receive(instance, compiled);
@@ -59,7 +71,14 @@ var createProgram = (function (create) {
       });
       return {};
     };
-    return create(module);
+    // A program run within the call that fails (an abort) is reported as
+    // one in a later turn would be: the page script goes on.
+    try {
+      return create(module);
+    } catch (error) {
+      console.error(error);
+      return Promise.resolve(module);
+    }
   };
 })(createProgram);
 `;

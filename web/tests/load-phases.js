@@ -71,6 +71,15 @@ function notePhases(prompt) {
       return result;
     });
   };
+  // A module already compiled may be made an instance at once.
+  WebAssembly.Instance = new Proxy(WebAssembly.Instance, {
+    construct(target, args) {
+      note('instantiate called');
+      const instance = Reflect.construct(target, args);
+      note('instantiated');
+      return instance;
+    },
+  });
   watch('Terminal', 'xterm.js run', (Terminal) => {
     const open = Terminal.prototype.open;
     Terminal.prototype.open = function (element) {
