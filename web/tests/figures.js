@@ -73,9 +73,14 @@ function watchScreen() {
     for (let y = 0; y < 25; y++) rows.push(b.getLine(b.viewportY + y).translateToString(true));
     return rows;
   };
+  // Each screen parsed until the first wait, with its moment: the first
+  // prompt may be on the screen before the page has loaded and the first
+  // wait is set.
+  let history = [];
   const check = () => {
     if (!state) return;
     const rows = screen();
+    if (history) history.push({ at: performance.now(), rows });
     for (const w of waits.splice(0)) {
       if (w.test(rows)) w.resolve(performance.now());
       else waits.push(w);
@@ -92,6 +97,9 @@ function watchScreen() {
   // Resolves with the time at which the screen passes `test`.
   window.figures = {
     until(test) {
+      const seen = history && history.find((h) => test(h.rows));
+      history = null;
+      if (seen) return Promise.resolve(seen.at);
       return new Promise((resolve) => {
         waits.push({ test, resolve });
         check();
