@@ -104,22 +104,6 @@
     },
   };
 
-  // The program starts before the terminal opens: its first screen is
-  // then the first thing the terminal parses and draws.
-  // ?seed=S as the command line takes --seed S, for stichsim, the one
-  // program that draws: the other pages ignore it, so that one address
-  // ending can be added to every page.
-  const args = [];
-  const seed = new URLSearchParams(window.location.search).get('seed');
-  if (seed !== null && program === 'stichsim') args.push('--seed', seed);
-  // The program's standard error (a refused seed) goes to the screen, as
-  // in a terminal, so that the reader sees why the program ended.
-  const printErr = (text) => {
-    console.error(text);
-    term.write(text.replace(/\n/g, '\r\n') + '\r\n');
-  };
-  createProgram({ stats, arguments: args, print: (t) => console.log(t), printErr });
-
   const element = document.getElementById('terminal');
   const frame = document.getElementById('frame');
   const keyBar = document.getElementById('keys');
@@ -227,6 +211,26 @@
   term.open(element);
   term.textarea.setAttribute('aria-label', 'Eingabe für ' + program + ' (Tab führt zu den Schaltflächen der Seite)');
   term.focus();
+
+  // ?seed=S as the command line takes --seed S, for stichsim, the one
+  // program that draws: the other pages ignore it, so that one address
+  // ending can be added to every page.
+  const args = [];
+  const seed = new URLSearchParams(window.location.search).get('seed');
+  if (seed !== null && program === 'stichsim') args.push('--seed', seed);
+  // The program's standard error (a refused seed) goes to the screen, as
+  // in a terminal, so that the reader sees why the program ended.
+  const printErr = (text) => {
+    console.error(text);
+    term.write(text.replace(/\n/g, '\r\n') + '\r\n');
+  };
+  // xterm.js parses the first write after a key at once, not in a task of
+  // its own: so marked (no key goes to the program, which has not started),
+  // the program's first screen is parsed within this script, and the
+  // terminal's first frame shows it.
+  term.input('', true);
+  createProgram({ stats, arguments: args, print: (t) => console.log(t), printErr });
+
   // Without the font's metrics the first fit() tries sizes on the terminal.
   if (!modelBoxAt(term.options.fontSize)) fit();
   window.addEventListener('resize', fitSoon);
