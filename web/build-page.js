@@ -58,8 +58,15 @@ const withModule = `
 var createProgram = (function (create) {
   return function (module) {
     module.instantiateWasm = function (imports, receive) {
-      if (programCompiled) {
-        receive(new WebAssembly.Instance(programCompiled, imports), programCompiled);
+      var instance = null;
+      try {
+        if (programCompiled) instance = new WebAssembly.Instance(programCompiled, imports);
+      } catch (error) {
+        // A browser that makes large instances only asynchronously.
+        instance = null;
+      }
+      if (instance) {
+        receive(instance, programCompiled);
         return {};
       }
       programModule.then(function (compiled) {

@@ -156,7 +156,12 @@
   // rounded to CSS pixels. So fit() tries sizes without the terminal
   // measuring its font, restyling and redrawing at each; null where the
   // browser gives no such metrics.
-  const fontMetrics = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1).getContext('2d') : null;
+  let fontMetrics = null;
+  try {
+    fontMetrics = new OffscreenCanvas(1, 1).getContext('2d');
+  } catch (e) {
+    fontMetrics = null;
+  }
   const modelBoxes = new Map();
   function modelBoxAt(size) {
     const dpr = window.devicePixelRatio;
