@@ -574,7 +574,12 @@
           },
         },
       };
-      createProgram(options).catch((e) => resolve({ code: -1, bytes: new Uint8Array(0), errors: String(e), file: null }));
+      // In a task of its own: with the module compiled, createProgram()
+      // runs the whole command line at once, and a long run would keep the
+      // page from drawing the view before it.
+      setTimeout(() => {
+        createProgram(options).catch((e) => resolve({ code: -1, bytes: new Uint8Array(0), errors: String(e), file: null }));
+      }, 0);
     });
   }
 
