@@ -25,85 +25,6 @@
     // The rows as text for screen readers, and new output read aloud.
     screenReaderMode: true,
   });
-  const encoder = new TextEncoder();
-  // The bytes typed or pasted and not yet taken: whole chunks as xterm.js
-  // sends them, the first one taken from `inputHead` on, so that a paste
-  // of any size goes in in linear time.
-  const input = [];
-  let inputHead = 0;
-  let breakRequested = false;
-  let running = true;
-  let waiter = null;
-  let waitTimer = null;
-  // Keys for the program, from the terminal and from the key bar alike.
-  function send(data) {
-    if (!running) return;
-    const bytes = encoder.encode(data);
-    if (bytes.includes(3)) breakRequested = true;
-    if (bytes.length) input.push(bytes);
-    if (waiter) {
-      const wake = waiter;
-      waiter = null;
-      clearTimeout(waitTimer);
-      wake(1);
-    }
-  }
-  term.onData(send);
-
-  const state = { program, ready: false, exitCode: null, jobs: [], term };
-  window.statsPage = state;
-
-  // The program's side of the page (see the console's web backend).
-  const stats = {
-    takeInput(capacity) {
-      if (!input.length) return new Uint8Array(0);
-      const first = input[0];
-      const bytes = first.subarray(inputHead, Math.min(first.length, inputHead + capacity));
-      inputHead += bytes.length;
-      if (inputHead === first.length) {
-        input.shift();
-        inputHead = 0;
-      }
-      return bytes;
-    },
-    hasInput() {
-      return input.length > 0;
-    },
-    waitInput(timeoutMs) {
-      if (input.length) return Promise.resolve(1);
-      return new Promise((resolve) => {
-        waiter = resolve;
-        if (timeoutMs >= 0) {
-          waitTimer = setTimeout(() => {
-            waiter = null;
-            resolve(0);
-          }, timeoutMs);
-        }
-      });
-    },
-    takeBreak() {
-      const pending = breakRequested;
-      breakRequested = false;
-      return pending;
-    },
-    write(bytes) {
-      state.ready = true;
-      term.write(bytes);
-    },
-    print: showJob,
-    ended(code) {
-      running = false;
-      state.exitCode = code;
-      term.options.cursorBlink = false;
-      // Written after the program's last bytes have reached the screen.
-      term.write('', () => {
-        state.ended = true;
-        document.getElementById('ended').hidden = false;
-        document.getElementById('restart').focus();
-      });
-    },
-  };
-
   const element = document.getElementById('terminal');
   const frame = document.getElementById('frame');
   const keyBar = document.getElementById('keys');
@@ -216,26 +137,6 @@
   term.open(element);
   term.textarea.setAttribute('aria-label', 'Eingabe für ' + program + ' (Tab führt zu den Schaltflächen der Seite)');
   term.focus();
-
-  // ?seed=S as the command line takes --seed S, for stichsim, the one
-  // program that draws: the other pages ignore it, so that one address
-  // ending can be added to every page.
-  const args = [];
-  const seed = new URLSearchParams(window.location.search).get('seed');
-  if (seed !== null && program === 'stichsim') args.push('--seed', seed);
-  // The program's standard error (a refused seed) goes to the screen, as
-  // in a terminal, so that the reader sees why the program ended.
-  const printErr = (text) => {
-    console.error(text);
-    term.write(text.replace(/\n/g, '\r\n') + '\r\n');
-  };
-  // xterm.js parses the first write after a key at once, not in a task of
-  // its own: so marked (no key goes to the program, which has not started),
-  // the program's first screen is parsed within this script, and the
-  // terminal's first frame shows it.
-  term.input('', true);
-  createProgram({ stats, arguments: args, print: (t) => console.log(t), printErr });
-
   // Without the font's metrics the first fit() tries sizes on the terminal.
   if (!modelBoxAt(term.options.fontSize)) fit();
   window.addEventListener('resize', fitSoon);
@@ -290,6 +191,31 @@
     }
     announce(done ? what + ' in die Zwischenablage kopiert.' : 'Kopieren ist hier nicht möglich.');
   }
+  const encoder = new TextEncoder();
+  // The bytes typed or pasted and not yet taken: whole chunks as xterm.js
+  // sends them, the first one taken from `inputHead` on, so that a paste
+  // of any size goes in in linear time.
+  const input = [];
+  let inputHead = 0;
+  let breakRequested = false;
+  let running = true;
+  let waiter = null;
+  let waitTimer = null;
+  // Keys for the program, from the terminal and from the key bar alike.
+  function send(data) {
+    if (!running) return;
+    const bytes = encoder.encode(data);
+    if (bytes.includes(3)) breakRequested = true;
+    if (bytes.length) input.push(bytes);
+    if (waiter) {
+      const wake = waiter;
+      waiter = null;
+      clearTimeout(waitTimer);
+      wake(1);
+    }
+  }
+  term.onData(send);
+
   // Keys the page takes before the program sees them: Tab leaves the
   // terminal (the programs use none); Ctrl+C with a selection, and
   // Ctrl+Shift+C, copy (the browser's copy event and the clipboard); Ctrl+P
@@ -329,6 +255,9 @@
     button.addEventListener('click', () => send(button.dataset.key));
   }
   document.getElementById('soft-keyboard').addEventListener('click', () => term.focus());
+
+  const state = { program, ready: false, exitCode: null, jobs: [], term };
+  window.statsPage = state;
 
   // The report's own page breaks: each page starts with the report header,
   // whose first line is the first line of the job.
@@ -462,6 +391,57 @@
     }
   });
   hintOnce();
+
+  // The program's side of the page (see the console's web backend).
+  const stats = {
+    takeInput(capacity) {
+      if (!input.length) return new Uint8Array(0);
+      const first = input[0];
+      const bytes = first.subarray(inputHead, Math.min(first.length, inputHead + capacity));
+      inputHead += bytes.length;
+      if (inputHead === first.length) {
+        input.shift();
+        inputHead = 0;
+      }
+      return bytes;
+    },
+    hasInput() {
+      return input.length > 0;
+    },
+    waitInput(timeoutMs) {
+      if (input.length) return Promise.resolve(1);
+      return new Promise((resolve) => {
+        waiter = resolve;
+        if (timeoutMs >= 0) {
+          waitTimer = setTimeout(() => {
+            waiter = null;
+            resolve(0);
+          }, timeoutMs);
+        }
+      });
+    },
+    takeBreak() {
+      const pending = breakRequested;
+      breakRequested = false;
+      return pending;
+    },
+    write(bytes) {
+      state.ready = true;
+      term.write(bytes);
+    },
+    print: showJob,
+    ended(code) {
+      running = false;
+      state.exitCode = code;
+      term.options.cursorBlink = false;
+      // Written after the program's last bytes have reached the screen.
+      term.write('', () => {
+        state.ended = true;
+        document.getElementById('ended').hidden = false;
+        document.getElementById('restart').focus();
+      });
+    },
+  };
 
   // "Direkt berechnen": the program's command-line mode in a module of its
   // own, with the form's values as its operands and options, as
@@ -796,4 +776,22 @@
     compute();
   }
 
+  // ?seed=S as the command line takes --seed S, for stichsim, the one
+  // program that draws: the other pages ignore it, so that one address
+  // ending can be added to every page.
+  const args = [];
+  const seed = new URLSearchParams(window.location.search).get('seed');
+  if (seed !== null && program === 'stichsim') args.push('--seed', seed);
+  // The program's standard error (a refused seed) goes to the screen, as
+  // in a terminal, so that the reader sees why the program ended.
+  const printErr = (text) => {
+    console.error(text);
+    term.write(text.replace(/\n/g, '\r\n') + '\r\n');
+  };
+  // xterm.js parses the first write after a key at once, not in a task of
+  // its own. So marked (the empty input reaches no one: the program waits
+  // for no key yet), the program's first screen is parsed within this
+  // script, and the terminal's first frame shows it.
+  term.input('', true);
+  createProgram({ stats, arguments: args, print: (t) => console.log(t), printErr });
 })();
