@@ -114,9 +114,11 @@ function watchScreen() {
     },
     // Resolves with the time at which the screen drawn first passed `test`.
     drawnAt(test) {
-      return new Promise((resolve) => {
+      const end = performance.now() + 20000;
+      return new Promise((resolve, reject) => {
         const look = () => {
           const seen = drawn.find((h) => test(h.rows));
+          if (!seen && performance.now() > end) return reject(new Error('the screen was not drawn'));
           if (!seen) return setTimeout(look, 20);
           drawn = null;
           resolve(seen.at);
