@@ -9,16 +9,20 @@
 //                       WebAssembly and handed them to the compiler
 //   xterm.js run        xterm.js has defined Terminal
 //   program script run  the program's script has defined createProgram
-//   new Terminal        the page script creates the terminal ...
-//   term.open           ... opens it into the page ...
+//   new Terminal        the page script creates the terminal (and
+//                       "done": has created it) ...
+//   term.open           ... opens it into the page (and "done") ...
 //   page set up         ... and has made its tools (window.statsPage)
 //   createProgram       the page starts the program
 //   wasm compiled       the compiled module reached the page's thread
-//   instantiated        the program's instance is made
+//   instantiate called  the program's instance is asked for (at once or
+//                       asynchronously) ...
+//   instantiated        ... and made
 //   first write         the program has written its first screen
 //   prompt parsed       xterm.js has parsed the first prompt (the figure
 //                       of figures.js)
 //   prompt drawn        xterm.js has drawn the rows with it
+//   response end, DOMContentLoaded   from the navigation's timing
 // Each moment is ms since the start of the navigation; a step a page does
 // in another order shows as it happens. The font measures (every
 // measureText of the page: xterm.js measures its cell with it) are summed.
