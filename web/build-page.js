@@ -66,26 +66,13 @@ function packChecked(bytes, unpackBytes) {
   return packed;
 }
 
-// A worker's script: it unpacks the program's WebAssembly and compiles it,
-// and hands back the module (or the bytes, where a module cannot be sent or
-// not compiled here: the page then compiles them, or names why not).
-function worker() {
-  onmessage = function (event) {
-    var wasm = unpacker(new WebAssembly.Module(bytes(event.data[0])))(bytes(event.data[1]), event.data[2]);
-    WebAssembly.compile(wasm).then(function (module) {
-      postMessage(module);
-    }).catch(function () {
-      postMessage(wasm, [wasm.buffer]);
-    });
-  };
-}
-
-// The page's first script. A worker unpacks and compiles the program's
-// WebAssembly while the page goes on (where no worker starts, one fails or
-// does not answer, this script does it itself); the script unpacks the scripts (xterm.js, the program's
-// script, the page script) and runs each as a script of its own, in that
-// order. createProgram() then takes the compiled module instead of
-// fetching a file.
+// The page's first script. It unpacks the scripts (xterm.js, the
+// program's script, the page script) and runs each as a script of its own,
+// in that order. The program's WebAssembly is unpacked and compiled when
+// the page starts the program (programModule(), in createProgram() below):
+// the page's scripts run in this one task, so that a compilation begun
+// here in the background could not be taken up before they end, and a
+// worker would not start before then either.
 async function firstScript(unpackBytes, wasm, scripts) {
   const wasmPacked = packChecked(wasm, unpackBytes);
   const text = scripts.join('');
@@ -93,47 +80,26 @@ async function firstScript(unpackBytes, wasm, scripts) {
   const textPacked = packChecked(textBytes, unpackBytes);
   const constants = (code) => code.replace(/\b(LC|LP|PB)\b/g, (name) => ({ LC, LP, PB })[name]);
   const code = `
-var programModule;
+var programWasm, programModule;
 (function () {
   ${bytes}
   ${constants(unpacker.toString())}
-  var code = "@UNPACK@", wasm = "@WASM@";
-  programModule = new Promise(function (resolve, reject) {
-    function here() {
-      try {
-        resolve(unpacker(new WebAssembly.Module(bytes(code)))(bytes(wasm), ${wasm.length}));
-      } catch (error) {
-        reject(error);
-      }
+  var unpack = unpacker(new WebAssembly.Module(bytes("@UNPACK@"))), wasm = "@WASM@", compiled = null;
+  // The program's WebAssembly, unpacked once.
+  programWasm = function () {
+    if (typeof wasm === 'string') wasm = unpack(bytes(wasm), ${wasm.length});
+    return wasm;
+  };
+  // The program's module, compiled once (where the browser compiles a
+  // module of this size at once; otherwise this throws).
+  programModule = function () {
+    if (!compiled) {
+      compiled = new WebAssembly.Module(programWasm());
+      wasm = null;
     }
-    try {
-      var url = URL.createObjectURL(new Blob([bytes + unpacker + '(' + ${JSON.stringify(worker.toString())} + ')()'], { type: 'text/javascript' }));
-      var helper = new Worker(url);
-      // A worker that has not answered after some seconds is given up.
-      var late = setTimeout(function () {
-        helper.terminate();
-        here();
-      }, 4000);
-      helper.onmessage = function (event) {
-        clearTimeout(late);
-        helper.terminate();
-        URL.revokeObjectURL(url);
-        resolve(event.data);
-      };
-      helper.onerror = function (event) {
-        event.preventDefault();
-        clearTimeout(late);
-        helper.terminate();
-        here();
-      };
-      helper.postMessage([code, wasm, ${wasm.length}]);
-    } catch (error) {
-      here();
-    }
-  }).then(function (module) {
-    return module instanceof WebAssembly.Module ? module : WebAssembly.compile(module);
-  });
-  var text = new TextDecoder().decode(unpacker(new WebAssembly.Module(bytes(code)))(bytes("@SCRIPTS@"), ${textBytes.length}));
+    return compiled;
+  };
+  var text = new TextDecoder().decode(unpack(bytes("@SCRIPTS@"), ${textBytes.length}));
   var at = 0;
   [${scripts.map((part) => part.length).join(', ')}].forEach(function (length) {
     var element = document.createElement('script');
@@ -142,10 +108,9 @@ var programModule;
   });
 })();
 `;
-  // Minified with the two functions the worker's script takes by name
-  // kept as they are named; then the packed bytes in place of their names.
+  // Minified; then the packed bytes in place of their names.
   const packed = { UNPACK: unpackBytes, WASM: wasmPacked, SCRIPTS: textPacked };
-  const small = await minified(code, { reserved: ['bytes', 'unpacker'] });
+  const small = await minified(code);
   for (const name of Object.keys(packed))
     if (small.split(`@${name}@`).length !== 2) throw new Error(`the first script holds @${name}@ other than once`);
   return small.replace(/(["'])@([A-Z]+)@\1/g, (whole, quote, name) => `"${packed[name].toString('base64')}"`);
@@ -155,16 +120,39 @@ const withModule = `
 var createProgram = (function (create) {
   return function (module) {
     module.instantiateWasm = function (imports, receive) {
-      programModule.then(function (compiled) {
-        return WebAssembly.instantiate(compiled, imports).then(function (instance) {
-          receive(instance, compiled);
+      // Made at once: the program then runs to its first key wait within
+      // createProgram(), and its first screen reaches the terminal before
+      // the page script ends.
+      var compiled = null, instance = null;
+      try {
+        compiled = programModule();
+        instance = new WebAssembly.Instance(compiled, imports);
+      } catch (error) {
+        // A browser that compiles or instantiates a module this large only
+        // asynchronously.
+        instance = null;
+      }
+      if (instance) {
+        receive(instance, compiled);
+        return {};
+      }
+      (compiled ? Promise.resolve(compiled) : WebAssembly.compile(programWasm())).then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (made) {
+          receive(made, module);
         });
       }).catch(function (error) {
         console.error(error);
       });
       return {};
     };
-    return create(module);
+    // A program run within the call that fails (an abort) is reported as
+    // one in a later turn would be: the page script goes on.
+    try {
+      return create(module);
+    } catch (error) {
+      console.error(error);
+      return Promise.resolve(module);
+    }
   };
 })(createProgram);
 `;

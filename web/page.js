@@ -28,9 +28,6 @@
   const element = document.getElementById('terminal');
   const frame = document.getElementById('frame');
   const keyBar = document.getElementById('keys');
-  term.open(element);
-  term.textarea.setAttribute('aria-label', 'Eingabe für ' + program + ' (Tab führt zu den Schaltflächen der Seite)');
-  term.focus();
 
   const coarse = window.matchMedia('(pointer: coarse)');
   // The area the terminal may take: the window below the header, less the
@@ -53,25 +50,76 @@
   function screenBox() {
     return element.querySelector('.xterm-screen').getBoundingClientRect();
   }
-  function fit() {
-    const area = freeArea();
+  // The font size for the area, from `size` on: `boxAt(size)` gives the
+  // screen's box at a size (null: the terminal is not shown).
+  function fittedSize(area, size, boxAt) {
     const fits = (box) => box.width <= area.width + 0.01 && box.height <= area.height + 0.01;
-    let size = term.options.fontSize;
     for (let i = 0; i < 8; i++) {
-      const box = screenBox();
-      if (!box.width || !box.height) return;
+      const box = boxAt(size);
+      if (!box) return size;
       const ratio = Math.min(area.width / box.width, area.height / box.height);
       if (fits(box) && ratio < 1.01) break;
       const next = Math.max(4, Math.floor(size * ratio * 100) / 100);
       if (next === size) break;
       size = next;
-      term.options.fontSize = size;
     }
     // Cell sizes are whole device pixels: step down until it fits.
-    while (!fits(screenBox()) && size > 4) {
+    while (size > 4) {
+      const box = boxAt(size);
+      if (!box || fits(box)) break;
       size = Math.round((size - 0.25) * 100) / 100;
-      term.options.fontSize = size;
     }
+    return size;
+  }
+  // The screen's box at a font size as xterm.js's renderer makes it, from
+  // the font alone: a cell is the width of the font's "W" and its ascent
+  // plus descent rounded up to device pixels, the screen 80 x 25 cells
+  // rounded to CSS pixels. So fit() tries sizes without the terminal
+  // measuring its font, restyling and redrawing at each; null where the
+  // browser gives no such metrics.
+  let fontMetrics = null;
+  try {
+    fontMetrics = new OffscreenCanvas(1, 1).getContext('2d');
+  } catch (e) {
+    fontMetrics = null;
+  }
+  const modelBoxes = new Map();
+  function modelBoxAt(size) {
+    const dpr = window.devicePixelRatio;
+    const key = size + ' ' + dpr;
+    if (!modelBoxes.has(key)) {
+      let box = null;
+      if (fontMetrics) {
+        fontMetrics.font = `${size}px ${term.options.fontFamily}`;
+        const m = fontMetrics.measureText('W');
+        const height = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
+        if (m.width > 0 && height > 0) {
+          const cellHeight = Math.floor(Math.ceil(height * dpr) * term.options.lineHeight);
+          box = { width: Math.round((m.width * dpr * 80) / dpr), height: Math.round((cellHeight * 25) / dpr) };
+        }
+      }
+      modelBoxes.set(key, box);
+    }
+    return modelBoxes.get(key);
+  }
+  const sameBox = (a, b) => a !== null && a.width === b.width && a.height === b.height;
+  function fit() {
+    const area = freeArea();
+    const shown = screenBox();
+    if (!shown.width || !shown.height) return;
+    // The size worked out, where the font gives the box the terminal has.
+    const size = term.options.fontSize;
+    if (sameBox(modelBoxAt(size), shown)) {
+      const fitted = fittedSize(area, size, modelBoxAt);
+      term.options.fontSize = fitted;
+      if (sameBox(modelBoxAt(fitted), screenBox())) return;
+    }
+    // Else each size tried on the terminal itself.
+    fittedSize(area, term.options.fontSize, (next) => {
+      term.options.fontSize = next;
+      const box = screenBox();
+      return box.width && box.height ? box : null;
+    });
   }
   let fitPending = false;
   function fitSoon() {
@@ -82,8 +130,16 @@
       fit();
     });
   }
+  // The terminal opens at the size a first fit() gives it, worked out
+  // from the font before, so that it measures its font and draws its cells
+  // once.
+  term.options.fontSize = fittedSize(freeArea(), term.options.fontSize, modelBoxAt);
+  term.open(element);
+  term.textarea.setAttribute('aria-label', 'Eingabe für ' + program + ' (Tab führt zu den Schaltflächen der Seite)');
+  term.focus();
+  // Without the font's metrics the first fit() tries sizes on the terminal.
+  if (!modelBoxAt(term.options.fontSize)) fit();
   window.addEventListener('resize', fitSoon);
-  fit();
   setTimeout(fit, 0);
 
   // The page's messages (copied, ...) for everyone and for screen readers.
@@ -498,7 +554,12 @@
           },
         },
       };
-      createProgram(options).catch((e) => resolve({ code: -1, bytes: new Uint8Array(0), errors: String(e), file: null }));
+      // In a task of its own: with the module compiled, createProgram()
+      // runs the whole command line at once, and a long run would keep the
+      // page from drawing the view before it.
+      setTimeout(() => {
+        createProgram(options).catch((e) => resolve({ code: -1, bytes: new Uint8Array(0), errors: String(e), file: null }));
+      }, 0);
     });
   }
 
@@ -727,5 +788,10 @@
     console.error(text);
     term.write(text.replace(/\n/g, '\r\n') + '\r\n');
   };
+  // xterm.js parses the first write after a key at once, not in a task of
+  // its own. So marked (the empty input reaches no one: the program waits
+  // for no key yet), the program's first screen is parsed within this
+  // script, and the terminal's first frame shows it.
+  term.input('', true);
   createProgram({ stats, arguments: args, print: (t) => console.log(t), printErr });
 })();

@@ -1,11 +1,12 @@
 // Figures of the web edition (a benchmark, run by hand, not by ctest):
 // page size per program (bytes, and gzipped), and in headless Chromium the
 // time from the start of the page's load to the first prompt on the
-// screen, and binomtab n = 65534, p = 0.5 from the device answer to the
-// first page of the table and from a key to each of the next pages; the
-// same natively in tmux. Times are taken inside the page (the keys given
-// to the terminal there, the screen read when xterm.js has parsed what
-// the program wrote). Several site folders are measured interleaved, a
+// screen (parsed, and drawn into the page), and binomtab n = 65534,
+// p = 0.5 from the device answer to the first page of the table and from a
+// key to each of the next pages; the same natively in tmux. Times are
+// taken inside the page (the keys given to the terminal there, the screen
+// read when xterm.js has parsed what the program wrote, or has drawn its
+// rows). Several site folders are measured interleaved, a
 // page of each in turn, so that they meet the same load of the machine.
 //   node figures.js NATIVE_BINOMTAB|- RUNS SITE_FOLDER...
 'use strict';
@@ -63,7 +64,8 @@ function nativeTable(binary) {
 }
 
 // In the page before its scripts run: the moment each awaited text is on
-// the screen, taken when xterm.js has parsed a write.
+// the screen, taken when xterm.js has parsed a write; for the first
+// prompt also the moment xterm.js has first drawn the rows with it.
 function watchScreen() {
   let state = null;
   const waits = [];
@@ -73,28 +75,55 @@ function watchScreen() {
     for (let y = 0; y < 25; y++) rows.push(b.getLine(b.viewportY + y).translateToString(true));
     return rows;
   };
+  // Each screen parsed until the first wait, with its moment: the first
+  // prompt may be on the screen before the page has loaded and the first
+  // wait is set.
+  let history = [];
   const check = () => {
     if (!state) return;
     const rows = screen();
+    if (history) history.push({ at: performance.now(), rows });
     for (const w of waits.splice(0)) {
       if (w.test(rows)) w.resolve(performance.now());
       else waits.push(w);
     }
   };
+  // Each screen drawn until the first question for one, with its moment.
+  let drawn = [];
   Object.defineProperty(window, 'statsPage', {
     configurable: true,
     get: () => state,
     set: (value) => {
       state = value;
       state.term.onWriteParsed(check);
+      state.term.onRender(() => {
+        if (drawn) drawn.push({ at: performance.now(), rows: screen() });
+      });
     },
   });
   // Resolves with the time at which the screen passes `test`.
   window.figures = {
     until(test) {
+      const seen = history && history.find((h) => test(h.rows));
+      history = null;
+      if (seen) return Promise.resolve(seen.at);
       return new Promise((resolve) => {
         waits.push({ test, resolve });
         check();
+      });
+    },
+    // Resolves with the time at which the screen drawn first passed `test`.
+    drawnAt(test) {
+      const end = performance.now() + 20000;
+      return new Promise((resolve, reject) => {
+        const look = () => {
+          const seen = drawn.find((h) => test(h.rows));
+          if (!seen && performance.now() > end) return reject(new Error('the screen was not drawn'));
+          if (!seen) return setTimeout(look, 20);
+          drawn = null;
+          resolve(seen.at);
+        };
+        look();
       });
     },
     screen,
@@ -108,6 +137,9 @@ async function measurePage(browser, site, program, prompt, table) {
   const result = {};
   result.load = await page.evaluate(
     (text) => window.figures.until((rows) => rows.some((r) => r.includes(text))),
+    prompt);
+  result.drawn = await page.evaluate(
+    (text) => window.figures.drawnAt((rows) => rows.some((r) => r.includes(text))),
     prompt);
   if (table) {
     Object.assign(result, await page.evaluate(async () => {
@@ -147,7 +179,9 @@ async function main() {
     }
   }
   const browser = await launch();
-  const figures = sites.map(() => ({ load: { stichsim: [], binomtab: [], heiltest: [] }, first: [], later: [] }));
+  const figures = sites.map(() => ({
+    load: { stichsim: [], binomtab: [], heiltest: [] }, drawn: { stichsim: [], binomtab: [], heiltest: [] }, first: [], later: [],
+  }));
   try {
     for (let i = 0; i < runs; i++) {
       for (const program of Object.keys(programs)) {
@@ -157,6 +191,7 @@ async function main() {
         for (const s of order) {
           const r = await measurePage(browser, sites[s], program, programs[program], program === 'binomtab');
           figures[s].load[program].push(r.load);
+          figures[s].drawn[program].push(r.drawn);
           if (r.first !== undefined) {
             figures[s].first.push(r.first);
             figures[s].later.push(...r.later);
@@ -170,6 +205,7 @@ async function main() {
   sites.forEach((site, s) => {
     console.log(site);
     for (const [program, times] of Object.entries(figures[s].load)) console.log(`  first prompt ${program.padEnd(9)} ${summary(times)}`);
+    for (const [program, times] of Object.entries(figures[s].drawn)) console.log(`  first prompt ${program.padEnd(9)} drawn: ${summary(times)}`);
     console.log(`  binomtab 65534 0.5, B to the first page:  ${summary(figures[s].first)}`);
     console.log(`  binomtab 65534 0.5, a key to pages 2-6:   ${summary(figures[s].later)}`);
   });

@@ -4,8 +4,8 @@
 //   dialog was opened, and "Als Textdatei speichern" downloads the same text;
 // - "Neu starten" at the end starts the program again;
 // - ?seed=S gives the same samples at every load;
-// - without a worker (none, one that fails, one that never answers) the
-//   page unpacks its WebAssembly itself and the program runs;
+// - where the browser compiles or instantiates the program's WebAssembly
+//   only asynchronously, the program runs all the same;
 // - a window smaller than 80 x 25 cells scales the terminal down whole;
 // - a paste larger than the program takes at once goes in whole and in order.
 //   node page-checks.js SITE_FOLDER FIXTURE
@@ -91,31 +91,29 @@ async function main() {
         escapedSeed.text.includes('^[[2J^[[HFalsch" (Hilfe mit --help)'),
       'stichsim.html?seed=ESC[2J... does not show its refusal with the escapes made visible:\n' + escapedSeed.text);
 
-    // Where the page cannot have its WebAssembly unpacked by a worker, it
-    // unpacks it itself: the program starts all the same.
-    const withoutWorkers = {
-      'no workers': () => {
-        window.Worker = undefined;
-      },
-      'a worker that fails': () => {
-        window.Worker = class extends EventTarget {
-          postMessage() {
-            setTimeout(() => {
-              const error = new Event('error', { cancelable: true });
-              if (this.onerror) this.onerror(error);
-            });
-          }
-          terminate() {}
+    // Where the browser makes a module or an instance of this size only
+    // asynchronously, the page takes that way: the program starts all the
+    // same. (The unpacker's own module, 1.6 KB, is always made at once.)
+    const refused = () => {
+      throw new RangeError('refused at once');
+    };
+    const asynchronousOnly = {
+      'no module at once': () => {
+        const Module = WebAssembly.Module;
+        WebAssembly.Module = function (bytes) {
+          if (bytes.byteLength > 4096) refused();
+          return new Module(bytes);
         };
       },
-      'a worker that never answers': () => {
-        window.Worker = class extends EventTarget {
-          postMessage() {}
-          terminate() {}
+      'no instance at once': () => {
+        const Instance = WebAssembly.Instance;
+        WebAssembly.Instance = function (module, imports) {
+          if (imports && imports.env) refused();
+          return new Instance(module, imports);
         };
       },
     };
-    for (const [name, script] of Object.entries(withoutWorkers)) {
+    for (const [name, script] of Object.entries(asynchronousOnly)) {
       const alone = new ProgramPage(await browser.newPage());
       await alone.page.addInitScript(script);
       await alone.open('file://' + path.resolve(site, 'stichsim.html'));
