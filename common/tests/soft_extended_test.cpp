@@ -249,15 +249,34 @@ TEST(SoftExtended, OperationsWithAWholeNumberAreTheGeneralOnes) {
 }
 
 // A run of x * (m + j) / j against the same steps on the hardware, with
-// operands over the whole range, m and j of every length.
+// operands over the whole range, m and j of every length; a quarter of the
+// runs start with a product that is a tie or next to one, another quarter
+// with an exact product (m + j a power of two) and a quotient next to a
+// midpoint.
 TEST(SoftExtended, ARunOfRatiosIsItsStepsOnTheHardware) {
   ExtendedOperands operands(0x7A7105);
   int wrong = 0;
-  for (int i = 0; i < 500'000; ++i) {
-    const SoftExtended x = i % 2 ? operands.operand() : whole::withExponent(operands, operands.next());
-    const std::uint32_t first = std::max<std::uint32_t>(whole::anyWhole(operands), 1);
+  for (int i = 0; i < 1'000'000; ++i) {
+    SoftExtended x = i % 2 ? operands.operand() : whole::withExponent(operands, operands.next());
+    std::uint32_t first = std::max<std::uint32_t>(whole::anyWhole(operands), 1);
+    std::uint32_t m = whole::anyWhole(operands);
+    if (i % 4 == 1) {
+      const whole::Operands tie = whole::productTie(operands);
+      if (tie.k >= 2) {
+        x = tie.x;
+        first = 1 + static_cast<std::uint32_t>(operands.next() % tie.k);
+        m = tie.k - first;
+      }
+    } else if (i % 4 == 3) {
+      const whole::Operands near = whole::quotientNearTie(operands);
+      if (near.k < 1U << 31) {
+        x = near.x;
+        first = near.k;
+        m = (1U << whole::bitLength(first)) - first;
+      }
+    }
     const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(first + operands.next() % 12, 0xFFFF'FFFF));
-    const std::uint32_t m = std::min<std::uint32_t>(whole::anyWhole(operands), 0xFFFF'FFFF - last);
+    m = std::min<std::uint32_t>(m, 0xFFFF'FFFF - last);
     long double expected = static_cast<long double>(x);
     for (std::uint64_t j = first; j <= last; ++j)
       expected = static_cast<long double>(m + j) * expected / static_cast<long double>(j);
