@@ -185,11 +185,6 @@ SoftExtended::operator double() const {
   return u.negative ? -magnitude : magnitude;
 }
 
-SoftExtended SoftExtended::sum(SoftExtended a, SoftExtended b) { return add(a, b, false); }
-SoftExtended SoftExtended::difference(SoftExtended a, SoftExtended b) { return add(a, b, true); }
-SoftExtended SoftExtended::product(SoftExtended a, SoftExtended b) { return multiply(a, b); }
-SoftExtended SoftExtended::quotient(SoftExtended a, SoftExtended b) { return divide(a, b); }
-
 namespace {
 
 // The bodies of timesWhole and dividedByWhole, also the steps of

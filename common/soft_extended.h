@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace common {
 
@@ -203,27 +202,10 @@ class SoftExtended {
   constexpr SoftExtended operator+() const { return *this; }
   constexpr SoftExtended abs() const { return fromBits(signExponent_ & 0x7FFF, significand_); }
 
-  // Each operation has one body out of line, called from everywhere, not a
-  // copy at every use: the program's code stays smaller, so the engine that
-  // runs the WebAssembly compiles it sooner, and compiles the few hot bodies
-  // for speed while a loop calls them. Constant expressions compute in
-  // place.
-  friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
-    if (std::is_constant_evaluated()) return add(a, b, false);
-    return sum(a, b);
-  }
-  friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
-    if (std::is_constant_evaluated()) return add(a, b, true);
-    return difference(a, b);
-  }
-  friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
-    if (std::is_constant_evaluated()) return multiply(a, b);
-    return product(a, b);
-  }
-  friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
-    if (std::is_constant_evaluated()) return divide(a, b);
-    return quotient(a, b);
-  }
+  friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b, false); }
+  friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return add(a, b, true); }
+  friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return multiply(a, b); }
+  friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
   SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
   SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
   SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
@@ -235,20 +217,18 @@ class SoftExtended {
   friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) { return a.compare(b); }
 
   // Correctly rounded square root; the nearest integer (ties to even) and
-  // the integer part, both as reals. (The square root, the logarithm and
-  // the exponential out of line, as the operations: long bodies a table
-  // computes once, not to be compiled anew into each caller.)
-  [[gnu::noinline]] SoftExtended squareRoot() const;
+  // the integer part, both as reals.
+  SoftExtended squareRoot() const;
   SoftExtended nearestInteger() const;
   SoftExtended integerPart() const;
   // x * k and x / k for a whole number k, rounded once as the general
   // operations with k converted: the same results in fewer word steps, as
   // k has at most 32 significant bits (x / k takes two 64-bit divisions
-  // where the general division estimates and corrects 32-bit digits). A
-  // divisor from 2^31 on, and operands that are not finite and nonzero,
-  // go to the general operation. Out of line, so that the engine running
-  // the WebAssembly compiles them for speed on their own while one long
-  // loop calls them.
+  // where the general division estimates and corrects 32-bit digits). k
+  // below 2, a divisor from 2^31 on, and operands that are not finite and
+  // nonzero go to the general operation. Out of line, so that the engine
+  // running the WebAssembly compiles them for speed on their own while one
+  // long loop calls them.
   [[gnu::noinline]] static SoftExtended timesWhole(SoftExtended x, std::uint32_t k);
   [[gnu::noinline]] static SoftExtended dividedByWhole(SoftExtended x, std::uint32_t k);
   // x * (m + j) / j for j = first, first + 1, ..., last (from 1 on, m + last
@@ -258,18 +238,14 @@ class SoftExtended {
                                                     std::uint32_t last);
   // Natural logarithm and exponential, computed with about 110 bits and
   // rounded once.
-  [[gnu::noinline]] SoftExtended log() const;
-  [[gnu::noinline]] SoftExtended exp() const;
+  SoftExtended log() const;
+  SoftExtended exp() const;
 
   // The exact decimal expansion taken to `significant` digits, ties to
   // even: value = 0.digits x 10^exponent10 (magnitude only).
   void decimalDigits(int significant, std::string& digits, int& exponent10) const;
 
  private:
-  [[gnu::noinline]] static SoftExtended sum(SoftExtended a, SoftExtended b);
-  [[gnu::noinline]] static SoftExtended difference(SoftExtended a, SoftExtended b);
-  [[gnu::noinline]] static SoftExtended product(SoftExtended a, SoftExtended b);
-  [[gnu::noinline]] static SoftExtended quotient(SoftExtended a, SoftExtended b);
   static constexpr SoftExtended add(SoftExtended a, SoftExtended b, bool subtract);
   static constexpr SoftExtended multiply(SoftExtended a, SoftExtended b);
   static constexpr SoftExtended divide(SoftExtended a, SoftExtended b);
