@@ -69,12 +69,11 @@ Extended binomialTerm(std::uint16_t n, std::uint16_t k, Extended p) {
     // step. The product stays far below the range's end here; should it
     // come near, the steps go on one by one.
     while (i + 7 <= r && result < scaledStepsLimit) {
-      for (const std::uint32_t block = i + 8; i < block; ++i)
-        result = static_cast<Extended>(m + i) * result / static_cast<Extended>(i);
-      result = result * scaleOfEightSteps;
+      result = timesRatios(result, m, i, i + 7) * scaleOfEightSteps;
+      i += 8;
     }
   }
-  for (; i <= r; ++i) result = static_cast<Extended>(m + i) * result / static_cast<Extended>(i) * p * q;
+  for (; i <= r; ++i) result = timesRatios(result, m, i, i) * p * q;
   for (std::uint32_t j = 1; j <= m - r; ++j) result = result * f;
   return result;
 }

@@ -185,6 +185,58 @@ SoftExtended::operator double() const {
   return u.negative ? -magnitude : magnitude;
 }
 
+namespace {
+
+// The bodies of timesWhole and dividedByWhole, also the steps of
+// timesRatios.
+[[gnu::always_inline]] inline SoftExtended productWithWhole(SoftExtended x, std::uint32_t k) {
+  const Unpacked u = x.unpack();
+  if (u.kind != Kind::finite || k < 2) return x * SoftExtended(k);
+  // significand x k below 2^96 in two 32 x 32-bit halves: high (below
+  // 2^32, and not 0 for k >= 2) x 2^64 + low.
+  constexpr std::uint64_t half = 0xFFFF'FFFFULL;
+  const std::uint64_t lowHalf = (u.significand & half) * k;
+  const std::uint64_t upper = (u.significand >> 32) * k + (lowHalf >> 32);
+  std::uint64_t high = upper >> 32;
+  std::uint64_t low = (upper << 32) | (lowHalf & half);
+  const int shift = std::countl_zero(high);  // 32 to 63
+  high = (high << shift) | (low >> (64 - shift));
+  low <<= shift;
+  return SoftExtended::roundWords(u.negative, u.exponent - shift, high, low, false);
+}
+
+[[gnu::always_inline]] inline SoftExtended quotientByWhole(SoftExtended x, std::uint32_t k) {
+  const Unpacked u = x.unpack();
+  if (u.kind != Kind::finite || k < 2 || k >= 1U << 31) return x / SoftExtended(k);
+  // significand x 2^32 / k = quotient + remainder / k: the quotient has
+  // more than 64 bits (significand >= 2^63, k < 2^31), so the bits kept and
+  // the rounding bit are exact, and the remainder is the sticky bit.
+  const std::uint64_t first = u.significand / k;  // at least 2^32
+  const std::uint64_t rest = (u.significand - first * k) << 32;
+  const std::uint64_t second = rest / k;  // below 2^32
+  const bool sticky = rest != second * k;
+  std::uint64_t high = first >> 32;
+  std::uint64_t low = (first << 32) | second;
+  const int shift = std::countl_zero(high);  // 33 to 63
+  high = (high << shift) | (low >> (64 - shift));
+  low <<= shift;
+  return SoftExtended::roundWords(u.negative, u.exponent - 32 - shift, high, low, sticky);
+}
+
+}  // namespace
+
+SoftExtended SoftExtended::timesWhole(SoftExtended x, std::uint32_t k) { return productWithWhole(x, k); }
+
+SoftExtended SoftExtended::dividedByWhole(SoftExtended x, std::uint32_t k) { return quotientByWhole(x, k); }
+
+SoftExtended SoftExtended::timesRatios(SoftExtended x, std::uint32_t m, std::uint32_t first, std::uint32_t last) {
+  for (std::uint32_t j = first; j <= last; ++j) {
+    x = quotientByWhole(productWithWhole(x, m + j), j);
+    if (j == last) break;  // last may be the largest 32-bit number
+  }
+  return x;
+}
+
 SoftExtended SoftExtended::squareRoot() const {
   const Unpacked u = unpack();
   if (u.kind == Kind::nan || (u.negative && u.kind != Kind::zero)) return nan();

@@ -221,6 +221,21 @@ class SoftExtended {
   SoftExtended squareRoot() const;
   SoftExtended nearestInteger() const;
   SoftExtended integerPart() const;
+  // x * k and x / k for a whole number k, rounded once as the general
+  // operations with k converted: the same results in fewer word steps, as
+  // k has at most 32 significant bits (x / k takes two 64-bit divisions
+  // where the general division estimates and corrects 32-bit digits). k
+  // below 2, a divisor from 2^31 on, and operands that are not finite and
+  // nonzero go to the general operation. Out of line, so that the engine
+  // running the WebAssembly compiles them for speed on their own while one
+  // long loop calls them.
+  [[gnu::noinline]] static SoftExtended timesWhole(SoftExtended x, std::uint32_t k);
+  [[gnu::noinline]] static SoftExtended dividedByWhole(SoftExtended x, std::uint32_t k);
+  // x * (m + j) / j for j = first, first + 1, ..., last (from 1 on, m + last
+  // below 2^32), rounded after each operation: a run of the steps above in
+  // one call.
+  [[gnu::noinline]] static SoftExtended timesRatios(SoftExtended x, std::uint32_t m, std::uint32_t first,
+                                                    std::uint32_t last);
   // Natural logarithm and exponential, computed with about 110 bits and
   // rounded once.
   SoftExtended log() const;

@@ -179,7 +179,6 @@ void appendPadded(Text& out, std::string_view digits, int width) {
   for (const char c : digits) *next++ = static_cast<char32_t>(static_cast<unsigned char>(c));
 }
 
-#if STATS_HARDWARE_EXTENDED
 __extension__ typedef unsigned __int128 Wide;
 
 // The magnitude times 10^decimals rounded half up, read straight off the
@@ -189,9 +188,11 @@ __extension__ typedef unsigned __int128 Wide;
 // may round up onto the boundary, and the shown decimal with them. Those
 // values, and those outside the range where the 18 digits reach one decimal
 // beyond the shown ones, answer false and take the long way.
-bool scaledFixed(long double magnitude, int decimals, std::uint64_t& scaled) {
+bool scaledFixed(Extended magnitude, int decimals, std::uint64_t& scaled) {
   static constexpr std::uint64_t powers[] = {1, 10, 100, 1000, 10000};
-  if (std::endian::native != std::endian::little) return false;              // the layout read below
+#if STATS_HARDWARE_EXTENDED
+  if (std::endian::native != std::endian::little) return false;  // the layout read below
+#endif
   if (decimals < 0 || decimals > 4 || !(magnitude < 0x1p40L)) return false;  // also inf and nan
   if (magnitude < 0x1p-20L) {                                                // below 10^-6: far below the first half
     scaled = 0;
@@ -199,11 +200,16 @@ bool scaledFixed(long double magnitude, int decimals, std::uint64_t& scaled) {
   }
   // The x87 format: the 64-bit significand with its leading 1, then the
   // sign and the exponent biased by 16383 (the value is normal here).
+#if STATS_HARDWARE_EXTENDED
   std::uint64_t significand = 0;
   std::uint16_t signAndExponent = 0;
   std::memcpy(&significand, &magnitude, sizeof significand);
   std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&magnitude) + sizeof significand,
               sizeof signAndExponent);
+#else
+  const std::uint64_t significand = magnitude.significand();
+  const std::uint16_t signAndExponent = magnitude.signExponent();
+#endif
   const int shift = 16383 + 63 - (signAndExponent & 0x7FFF);  // magnitude = significand * 2^-shift, 24..83
   const Wide product = static_cast<Wide>(significand) * powers[decimals];
   const Wide one = static_cast<Wide>(1) << shift;
@@ -217,7 +223,6 @@ bool scaledFixed(long double magnitude, int decimals, std::uint64_t& scaled) {
   scaled = static_cast<std::uint64_t>(product >> shift) + (rest >= half ? 1 : 0);
   return true;
 }
-#endif
 
 }  // namespace
 
@@ -234,7 +239,6 @@ Text integerToText(std::int64_t n, int width) {
 }
 
 void appendRealText(Text& out, Extended x, int width, int decimals) {
-#if STATS_HARDWARE_EXTENDED
   std::uint64_t scaled = 0;
   if (scaledFixed(std::fabs(x), decimals, scaled)) {
     // sign, integer part, point, decimals: the layout formatFixed gives
@@ -251,7 +255,6 @@ void appendRealText(Text& out, Extended x, int width, int decimals) {
     appendPadded(out, std::string_view(begin, static_cast<std::size_t>(end - begin)), width);
     return;
   }
-#endif
   out += formatFixed(decimalDigits(x, 18), width, decimals);
 }
 

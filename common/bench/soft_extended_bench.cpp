@@ -1,9 +1,11 @@
 // The software extended real against the hardware on many random operands
 // (default 20 million per operation, or the count given as argument):
-// mismatches of + - * / and square root, how often ln and exp differ from
-// the C library, and the time per operation of both.
+// mismatches of + - * / and square root, and of * and / by a whole number,
+// how often ln and exp differ from the C library, and the time per
+// operation of both.
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -61,6 +63,35 @@ int main(int argc, char** argv) {
     const double sw = nanosecondsPer(
         [&] {
           for (std::size_t i = 0; i < a.size(); ++i) software[i] = op.software(a[i], b[i]);
+        },
+        count);
+    long wrong = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) wrong += !same(SoftExtended(hardware[i]), software[i]);
+    std::printf("%-6s %12ld %10ld %14.1f %14.1f\n", op.name, count, wrong, hw, sw);
+  }
+  // The operations with a whole number k below 2^32 (lengths of k spread
+  // evenly), against the hardware's x * k and x / k.
+  std::vector<std::uint32_t> whole(a.size());
+  for (auto& k : whole) k = static_cast<std::uint32_t>(operands.next() >> (32 + operands.next() % 32));
+  struct Whole {
+    const char* name;
+    long double (*hardware)(long double, long double);
+    SoftExtended (*software)(SoftExtended, std::uint32_t);
+  };
+  const Whole wholes[] = {
+      {"*k", [](long double x, long double k) { return x * k; }, SoftExtended::timesWhole},
+      {"/k", [](long double x, long double k) { return x / k; }, SoftExtended::dividedByWhole},
+  };
+  for (const auto& op : wholes) {
+    const double hw = nanosecondsPer(
+        [&] {
+          for (std::size_t i = 0; i < a.size(); ++i)
+            hardware[i] = op.hardware(static_cast<long double>(a[i]), static_cast<long double>(whole[i]));
+        },
+        count);
+    const double sw = nanosecondsPer(
+        [&] {
+          for (std::size_t i = 0; i < a.size(); ++i) software[i] = op.software(a[i], whole[i]);
         },
         count);
     long wrong = 0;

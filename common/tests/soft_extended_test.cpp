@@ -5,6 +5,7 @@
 #include <quadmath.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,193 @@ TEST(SoftExtended, WordStepsAreThe128BitProductAndQuotient) {
     const std::uint64_t quotient = soft::divideWords(top, static_cast<std::uint64_t>(numerator), divisor, remainder);
     if ((quotient != numerator / divisor || remainder != numerator % divisor) && ++wrong <= 5)
       ADD_FAILURE() << std::hex << top << ':' << static_cast<std::uint64_t>(numerator) << " / " << divisor;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// x * k and x / k for a whole k against the hardware's x * k and x / k.
+// Besides random operands and k of every length: products that are exact
+// ties and their neighbours, quotients next to a midpoint (those of
+// significands just off k times a 65-bit odd number; an exact quotient
+// tie needs a subnormal result), results next to a power of two, where
+// rounding up carries into the exponent, and the ends of the range:
+// products that overflow, quotients and products in the subnormals.
+namespace whole {
+
+struct Operands {
+  SoftExtended x;
+  std::uint32_t k;
+};
+
+int bitLength(UInt128 v) { return 128 - soft::leadingZeros(v); }
+
+// k of any length from 0 to 32 bits, now and then one of the edges.
+std::uint32_t anyWhole(ExtendedOperands& o) {
+  constexpr std::uint32_t edges[] = {0, 1, 2, 3, 10, 32767, 65535, 0x7FFF'FFFF, 0x8000'0000, 0xFFFF'FFFF};
+  if (o.next() % 8 == 0) return edges[o.next() % std::size(edges)];
+  return static_cast<std::uint32_t>(o.next() >> (32 + o.next() % 33 % 32)) | (o.next() % 5 == 0 ? 1 : 0);
+}
+
+// A significand with a random exponent field: mostly near 1, else at
+// either end of the range, or (its top bits) as a subnormal.
+SoftExtended withExponent(ExtendedOperands& o, std::uint64_t significand) {
+  const auto sign = static_cast<std::uint16_t>(o.next() % 2 ? 0x8000 : 0);
+  int field;
+  switch (o.next() % 5) {
+    case 4:
+      return SoftExtended::fromBits(sign, significand >> (1 + o.next() % 63));
+    case 0:
+      field = 1 + static_cast<int>(o.next() % 70);
+      break;
+    case 1:
+      field = soft::maxField - 1 - static_cast<int>(o.next() % 40);
+      break;
+    default:
+      field = soft::bias - 64 + static_cast<int>(o.next() % 128);
+  }
+  return SoftExtended::fromBits(static_cast<std::uint16_t>(sign | field), significand | soft::integerBit);
+}
+
+// The inverse of an odd k modulo 2^64 (Newton's iteration).
+std::uint64_t inverse(std::uint64_t k) {
+  std::uint64_t v = k;
+  for (int i = 0; i < 6; ++i) v *= 2 - k * v;
+  return v;
+}
+
+Operands randomOperands(ExtendedOperands& o) { return {o.operand(), anyWhole(o)}; }
+
+// s x k with its bits below the 64 kept exactly one half: s's low bits
+// from k's inverse; then, now and then, one of its neighbours.
+Operands productTie(ExtendedOperands& o) {
+  const std::uint32_t k = (anyWhole(o) | 1) | (o.next() % 2 ? 2 : 0);
+  std::uint64_t s = o.next() | soft::integerBit;
+  if (k > 1) {
+    const int dropped = bitLength(static_cast<UInt128>(s) * k) - 64;
+    const std::uint64_t mask = (1ULL << dropped) - 1;
+    s = (s & ~mask) | (((1ULL << (dropped - 1)) * inverse(k)) & mask) | soft::integerBit;
+  }
+  const int step = static_cast<int>(o.next() % 4);
+  if (step == 1) ++s;
+  if (step == 2) --s;
+  return {withExponent(o, s), k};
+}
+
+// The top 64 bits of k x (2 q + 1), a 65-bit odd number, and neighbours:
+// divided by k, just off the midpoint next to q.
+Operands quotientNearTie(ExtendedOperands& o) {
+  const std::uint32_t k = anyWhole(o) | 2;
+  const UInt128 middle = (static_cast<UInt128>(o.next() | soft::integerBit) << 1) | 1;
+  const UInt128 product = middle * k;
+  auto s = static_cast<std::uint64_t>(product >> (bitLength(product) - 64));
+  s += o.next() % 3;
+  s -= o.next() % 3;
+  return {withExponent(o, s), k};
+}
+
+// Next to a power of two: s just around 2^(64+b) / k for the product, and
+// just around k x 2^(64-b) for the quotient (b the length of k).
+Operands nearPowerOfTwo(ExtendedOperands& o) {
+  const std::uint32_t k = anyWhole(o) | 3;
+  const int length = bitLength(k);
+  std::uint64_t s = o.next() % 2 ? static_cast<std::uint64_t>((static_cast<UInt128>(1) << (63 + length)) / k)
+                                 : static_cast<std::uint64_t>(k) << (64 - length);
+  s += o.next() % 3;
+  s -= o.next() % 3;
+  return {withExponent(o, s), k};
+}
+
+}  // namespace whole
+
+TEST(SoftExtended, OperationsWithAWholeNumberAreTheGeneralOnes) {
+  using whole::Operands;
+  struct OperandKind {
+    const char* name;
+    Operands (*make)(ExtendedOperands&);
+  };
+  const OperandKind kinds[] = {{"random", whole::randomOperands},
+                               {"product tie", whole::productTie},
+                               {"quotient near a tie", whole::quotientNearTie},
+                               {"near a power of two", whole::nearPowerOfTwo}};
+  struct OperationCase {
+    const char* name;
+    long double (*hardware)(long double, long double);
+    SoftExtended (*software)(SoftExtended, std::uint32_t);
+  };
+  const OperationCase operations[] = {
+      {"*", [](long double x, long double k) { return x * k; }, SoftExtended::timesWhole},
+      {"/", [](long double x, long double k) { return x / k; }, SoftExtended::dividedByWhole},
+  };
+  constexpr int count = 1'000'000;
+  for (const auto& op : operations) {
+    for (const auto& kind : kinds) {
+      ExtendedOperands operands(0x3A11 + static_cast<unsigned char>(op.name[0]) + kind.name[0]);
+      int wrong = 0, ties = 0, subnormal = 0, infinite = 0;
+      for (int i = 0; i < count; ++i) {
+        const Operands in = kind.make(operands);
+        const SoftExtended expected(op.hardware(static_cast<long double>(in.x), static_cast<long double>(in.k)));
+        const SoftExtended got = op.software(in.x, in.k);
+        if (!same(expected, got) && ++wrong <= 5)
+          ADD_FAILURE() << kind.name << ": " << show(in.x) << ' ' << op.name << ' ' << in.k << ": hardware "
+                        << show(expected) << ", software " << show(got);
+        // How often the cases come up that the operands are made for.
+        const soft::Unpacked u = in.x.unpack();
+        if (u.kind == soft::Kind::finite && in.k > 1 && op.name[0] == '*') {
+          const UInt128 product = static_cast<UInt128>(u.significand) * in.k;
+          const int dropped = whole::bitLength(product) - 64;
+          ties += (product & ((static_cast<UInt128>(1) << dropped) - 1)) == static_cast<UInt128>(1) << (dropped - 1);
+        }
+        subnormal += expected.isFinite() && expected != 0 && (expected.signExponent() & 0x7FFF) == 0;
+        infinite += expected.isInfinite();
+      }
+      EXPECT_EQ(wrong, 0) << kind.name << ' ' << op.name;
+      EXPECT_GT(subnormal, count / 1000) << kind.name << ' ' << op.name;
+      if (op.name[0] == '*') {
+        EXPECT_GT(infinite, count / 1000) << kind.name << ' ' << op.name;
+      }
+      if (op.name[0] == '*' && kind.make == whole::productTie) {
+        EXPECT_GT(ties, count / 5);
+      }
+    }
+  }
+}
+
+// A run of x * (m + j) / j against the same steps on the hardware, with
+// operands over the whole range, m and j of every length; a quarter of the
+// runs start with a product that is a tie or next to one, another quarter
+// with an exact product (m + j a power of two) and a quotient next to a
+// midpoint.
+TEST(SoftExtended, ARunOfRatiosIsItsStepsOnTheHardware) {
+  ExtendedOperands operands(0x7A7105);
+  int wrong = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    SoftExtended x = i % 2 ? operands.operand() : whole::withExponent(operands, operands.next());
+    std::uint32_t first = std::max<std::uint32_t>(whole::anyWhole(operands), 1);
+    std::uint32_t m = whole::anyWhole(operands);
+    if (i % 4 == 1) {
+      const whole::Operands tie = whole::productTie(operands);
+      if (tie.k >= 2) {
+        x = tie.x;
+        first = 1 + static_cast<std::uint32_t>(operands.next() % tie.k);
+        m = tie.k - first;
+      }
+    } else if (i % 4 == 3) {
+      const whole::Operands near = whole::quotientNearTie(operands);
+      if (near.k < 1U << 31) {
+        x = near.x;
+        first = near.k;
+        m = (1U << whole::bitLength(first)) - first;
+      }
+    }
+    const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(first + operands.next() % 12, 0xFFFF'FFFF));
+    m = std::min<std::uint32_t>(m, 0xFFFF'FFFF - last);
+    long double expected = static_cast<long double>(x);
+    for (std::uint64_t j = first; j <= last; ++j)
+      expected = static_cast<long double>(m + j) * expected / static_cast<long double>(j);
+    const SoftExtended got = SoftExtended::timesRatios(x, m, first, last);
+    if (!same(SoftExtended(expected), got) && ++wrong <= 5)
+      ADD_FAILURE() << show(x) << " m " << m << " j " << first << " to " << last << ": hardware "
+                    << show(SoftExtended(expected)) << ", software " << show(got);
   }
   EXPECT_EQ(wrong, 0);
 }
