@@ -51,7 +51,10 @@ function unpacker(module) {
 }
 const LC = lzma.lc, LP = lzma.lp, PB = lzma.pb;
 // The packed bytes are in base64, which gzip takes back to their own size.
+// The browser's own decoder of base64 into bytes, where there is one, takes
+// a tenth of the time of atob and a loop over its characters.
 function bytes(text) {
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
   var binary = atob(text), result = new Uint8Array(binary.length);
   for (var i = 0; i < binary.length; i++) result[i] = binary.charCodeAt(i);
   return result;

@@ -92,12 +92,14 @@ async function main() {
       'stichsim.html?seed=ESC[2J... does not show its refusal with the escapes made visible:\n' + escapedSeed.text);
 
     // Where the browser makes a module or an instance of this size only
-    // asynchronously, the page takes that way: the program starts all the
-    // same. (The unpacker's own module, 1.6 KB, is always made at once.)
+    // asynchronously, the page takes that way, and where it has no decoder
+    // of base64 into bytes, the page decodes them itself: the program
+    // starts all the same. (The unpacker's own module, 1.6 KB, is always
+    // made at once.)
     const refused = () => {
       throw new RangeError('refused at once');
     };
-    const asynchronousOnly = {
+    const otherBrowsers = {
       'no module at once': () => {
         const Module = WebAssembly.Module;
         WebAssembly.Module = function (bytes) {
@@ -112,8 +114,11 @@ async function main() {
           return new Instance(module, imports);
         };
       },
+      'no base64 decoder of the browser': () => {
+        delete Uint8Array.fromBase64;
+      },
     };
-    for (const [name, script] of Object.entries(asynchronousOnly)) {
+    for (const [name, script] of Object.entries(otherBrowsers)) {
       const alone = new ProgramPage(await browser.newPage());
       await alone.page.addInitScript(script);
       await alone.open('file://' + path.resolve(site, 'stichsim.html'));
