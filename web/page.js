@@ -205,10 +205,7 @@
   function send(data) {
     if (!running) return;
     const bytes = encoder.encode(data);
-    if (bytes.includes(3)) {
-      breakRequested = true;
-      if (stats.breakTyped) stats.breakTyped();
-    }
+    if (bytes.includes(3)) breakRequested = true;
     if (bytes.length) input.push(bytes);
     if (waiter) {
       const wake = waiter;

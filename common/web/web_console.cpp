@@ -32,17 +32,6 @@ EM_JS(int, pageHasInput, (), {
 EM_JS(int, pageHasBreak, (), {
   return Module.stats.takeBreak() ? 1 : 0;
 });
-// The page sets the word at `typed` to 1 when a Ctrl-C comes, so that the
-// program, which looks for one at every write, reads its memory and asks
-// the page only then.
-EM_JS(void, pageWatchBreak, (int* typed), {
-  Module.stats.breakTyped = () => { HEAP32[typed >> 2] = 1; };
-});
-// The page's clock in milliseconds: one call, where the C library's clock
-// goes through clock_gettime and its conversions.
-EM_JS(double, pageNow, (), {
-  return performance.now();
-});
 EM_JS(void, pageWrite, (const char* bytes, int length), {
   Module.stats.write(HEAPU8.slice(bytes, bytes + length));
 });
@@ -56,28 +45,17 @@ EM_JS(void, pageEnded, (int code), {
 
 using Clock = std::chrono::steady_clock;
 
-// The console's clock, read after every write operation.
-Clock::time_point pageClock() {
-  const std::chrono::duration<double, std::milli> sinceStart(pageNow());
-  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(sinceStart));
-}
-
 // Keys from the page. While nothing is there the program waits and the
 // page runs; the key reader gives up a lone Esc after its short timeout,
 // as on a terminal.
 class PageKeys : public KeySource, private vt::KeyReader::Input {
  public:
-  PageKeys() { pageWatchBreak(&breakTyped_); }
   Key next() override {
     for (;;)
       if (const std::optional<Key> key = reader_.next()) return *key;
   }
   // Ctrl-C typed while the program computes or writes.
-  bool breakPending() override {
-    if (breakTyped_ == 0) return false;
-    breakTyped_ = 0;
-    return pageHasBreak() != 0;
-  }
+  bool breakPending() override { return pageHasBreak() != 0; }
   // A paste goes in as fast as the program takes it: the screens between
   // its keys go out no more often than while the program computes.
   bool keyTypedAhead() override { return reader_.hasKey() || pageHasInput() != 0; }
@@ -96,9 +74,6 @@ class PageKeys : public KeySource, private vt::KeyReader::Input {
   }
 
   vt::KeyReader reader_{*this, vt::KeyDecoder::LineEnds::terminal};
-  // Written by the page (pageWatchBreak) while the program waits or gives
-  // the page its turn.
-  int breakTyped_ = 0;
 };
 
 // The renderer's bytes to xterm.js. A long run of output gives the page
@@ -116,9 +91,9 @@ class PageTerminal : public Terminal {
   void present(Screen& screen) override {
     const std::string& bytes = renderer_.render(screen);
     if (!bytes.empty()) pageWrite(bytes.data(), static_cast<int>(bytes.size()));
-    if (pageClock() - lastTurn_ > std::chrono::milliseconds(100)) {
+    if (Clock::now() - lastTurn_ > std::chrono::milliseconds(100)) {
       emscripten_sleep(0);
-      lastTurn_ = pageClock();
+      lastTurn_ = Clock::now();
     }
   }
   // The end as on a terminal: the screen stays, the cursor goes below the
@@ -131,7 +106,7 @@ class PageTerminal : public Terminal {
 
  private:
   vt::ScreenRenderer renderer_;
-  Clock::time_point lastTurn_ = pageClock();
+  Clock::time_point lastTurn_ = Clock::now();
 };
 
 // Each job goes to the page's print view when it is handed over; a job
@@ -174,7 +149,7 @@ struct WebConsole::Parts {
   Console console{keys, terminal, printer};
 };
 
-WebConsole::WebConsole() : parts_(std::make_unique<Parts>()) { parts_->console.setClock(pageClock); }
+WebConsole::WebConsole() : parts_(std::make_unique<Parts>()) {}
 
 WebConsole::~WebConsole() = default;
 
