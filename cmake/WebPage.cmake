@@ -101,7 +101,8 @@ function(add_web_page program)
   file(CONFIGURE OUTPUT ${catchersFile} CONTENT "[${catchersList}]\n")
   set(pageFiles ${PROJECT_SOURCE_DIR}/common/web/page_files.js)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile} ${catchersFile} ${pageFiles})
-  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile}
+  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=[pageWaitInput]
+                      -sASYNCIFY_REMOVE=@${removeFile}
                       -sEXCEPTION_CATCHING_ALLOWED=@${catchersFile} -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
                       -sFILESYSTEM=0 --pre-js ${pageFiles} ${STATS_WEB_SMALL_RUNTIME})
