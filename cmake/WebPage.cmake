@@ -84,6 +84,8 @@ function(add_web_page program)
   # printf) never wait for a key, and stay as they are, smaller and faster.
   # The list holds those of every program and those each program has (a
   # name no function of the program matches is a warning of the linker).
+  # The key wait (pageWaitInput, web_console.cpp) is an import that unwinds,
+  # beside emscripten_sleep.
   stats_web_names(asyncify_remove.json ${program} removeList)
   list(JOIN removeList ", " removeList)
   set(removeFile ${CMAKE_BINARY_DIR}/asyncify/${program}_remove.json)
