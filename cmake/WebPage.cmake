@@ -84,6 +84,8 @@ function(add_web_page program)
   # printf) never wait for a key, and stay as they are, smaller and faster.
   # The list holds those of every program and those each program has (a
   # name no function of the program matches is a warning of the linker).
+  # The key wait (pageWaitInput, web_console.cpp) is an import that unwinds,
+  # beside emscripten_sleep.
   stats_web_names(asyncify_remove.json ${program} removeList)
   list(JOIN removeList ", " removeList)
   set(removeFile ${CMAKE_BINARY_DIR}/asyncify/${program}_remove.json)
@@ -101,7 +103,8 @@ function(add_web_page program)
   file(CONFIGURE OUTPUT ${catchersFile} CONTENT "[${catchersList}]\n")
   set(pageFiles ${PROJECT_SOURCE_DIR}/common/web/page_files.js)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${removeFile} ${catchersFile} ${pageFiles})
-  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${removeFile}
+  target_link_options(${program} PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=[pageWaitInput]
+                      -sASYNCIFY_REMOVE=@${removeFile}
                       -sEXCEPTION_CATCHING_ALLOWED=@${catchersFile} -sMODULARIZE=1
                       -sEXPORT_NAME=createProgram -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
                       -sFILESYSTEM=0 --pre-js ${pageFiles} ${STATS_WEB_SMALL_RUNTIME})

@@ -408,17 +408,21 @@
     hasInput() {
       return input.length > 0;
     },
-    waitInput(timeoutMs) {
-      if (input.length) return Promise.resolve(1);
-      return new Promise((resolve) => {
-        waiter = resolve;
-        if (timeoutMs >= 0) {
-          waitTimer = setTimeout(() => {
-            waiter = null;
-            resolve(0);
-          }, timeoutMs);
-        }
-      });
+    // Calls wake(1) when there is input, at once or in send(), which so
+    // runs the program on with the key; wake(0) after timeoutMs (never for
+    // -1).
+    waitInput(timeoutMs, wake) {
+      if (input.length) {
+        wake(1);
+        return;
+      }
+      waiter = wake;
+      if (timeoutMs >= 0) {
+        waitTimer = setTimeout(() => {
+          waiter = null;
+          wake(0);
+        }, timeoutMs);
+      }
     },
     takeBreak() {
       const pending = breakRequested;

@@ -21,10 +21,13 @@ EM_JS(int, pageTakeInput, (char* buffer, int capacity), {
   HEAPU8.set(bytes, buffer);
   return bytes.length;
 });
-// Resolves when the page has input (1) or after timeoutMs (0; never for -1);
-// the program's stack waits meanwhile and resumes right after the key.
-EM_ASYNC_JS(int, pageWaitInput, (int timeoutMs), {
-  return await Module.stats.waitInput(timeoutMs);
+// Returns when the page has input (1) or after timeoutMs (0; never for -1).
+// The program's stack waits meanwhile and resumes within the page's call
+// that brings the key, not in a later promise job: the page the key asks
+// for is drawn in the key's own turn. (An import that unwinds the stack:
+// ASYNCIFY_IMPORTS in WebPage.cmake.)
+EM_JS(int, pageWaitInput, (int timeoutMs), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.stats.waitInput(timeoutMs, wakeUp); });
 });
 EM_JS(int, pageHasInput, (), {
   return Module.stats.hasInput() ? 1 : 0;
