@@ -8,6 +8,9 @@
 // read when xterm.js has parsed what the program wrote, or has drawn its
 // rows). Several site folders are measured interleaved, a
 // page of each in turn, so that they meet the same load of the machine.
+// FIGURES_PAUSE_MS=N waits N ms at the question for the device before B,
+// as a person reading it would (the browser goes on optimising the
+// program's code meanwhile); without it B comes at once.
 //   node figures.js NATIVE_BINOMTAB|- RUNS SITE_FOLDER...
 'use strict';
 const fs = require('fs');
@@ -142,11 +145,12 @@ async function measurePage(browser, site, program, prompt, table) {
     (text) => window.figures.drawnAt((rows) => rows.some((r) => r.includes(text))),
     prompt);
   if (table) {
-    Object.assign(result, await page.evaluate(async () => {
+    Object.assign(result, await page.evaluate(async (pause) => {
       const f = window.figures;
       const type = (text) => window.statsPage.term.input(text, true);
       type('65534\r0.5\r');
       await f.until((rows) => rows.some((r) => r.includes('Ausgabe auf dem')));
+      if (pause > 0) await new Promise((resolve) => setTimeout(resolve, pause));
       let start = performance.now();
       type('B\r');
       let shown = await f.until((rows) => rows.some((r) => r.includes('Bitte Taste')));
@@ -160,7 +164,7 @@ async function measurePage(browser, site, program, prompt, table) {
         later.push(shown - start);
       }
       return { first, later };
-    }));
+    }, Number(process.env.FIGURES_PAUSE_MS || 0)));
   }
   await page.close();
   return result;
