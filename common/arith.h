@@ -47,22 +47,16 @@ Extended naturalLog(Extended x);
 // the nearest value.
 Extended exponential(Extended x);
 
-// x * k and x / k for a whole number k (below 2^32), the results of the
-// operations with k converted to the extended real: plain multiplication
-// and division on the hardware type, in software the operations for a
-// whole operand, which take fewer steps.
 // timesRatios(x, m, first, last): x * (m + j) / j for j = first, ..., last
-// (from 1 on, m + last below 2^32), rounded after each operation.
+// (from 1 on, m + last below 2^32), rounded after each operation: plain
+// multiplication and division on the hardware type, in software the
+// operations for a whole operand, which take fewer steps.
 #if STATS_HARDWARE_EXTENDED
-inline Extended timesWhole(Extended x, std::uint32_t k) { return x * static_cast<Extended>(k); }
-inline Extended dividedByWhole(Extended x, std::uint32_t k) { return x / static_cast<Extended>(k); }
 inline Extended timesRatios(Extended x, std::uint32_t m, std::uint32_t first, std::uint32_t last) {
   for (std::uint32_t j = first; j <= last; ++j) x = static_cast<Extended>(m + j) * x / static_cast<Extended>(j);
   return x;
 }
 #else
-inline Extended timesWhole(Extended x, std::uint32_t k) { return SoftExtended::timesWhole(x, k); }
-inline Extended dividedByWhole(Extended x, std::uint32_t k) { return SoftExtended::dividedByWhole(x, k); }
 inline Extended timesRatios(Extended x, std::uint32_t m, std::uint32_t first, std::uint32_t last) {
   return SoftExtended::timesRatios(x, m, first, last);
 }

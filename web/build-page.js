@@ -160,8 +160,8 @@ var createProgram = (function (create) {
 })(createProgram);
 `;
 
-async function minified(code, mangle = true) {
-  const result = await minify(code, { compress: { passes: 2 }, mangle, format: { comments: false } });
+async function minified(code) {
+  const result = await minify(code, { compress: { passes: 2 }, mangle: true, format: { comments: false } });
   return result.code;
 }
 
