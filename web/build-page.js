@@ -175,13 +175,15 @@ async function minified(code) {
 // \u escape (its only such characters are in its strings: the character
 // sets and control names). With the scripts all ASCII, TextDecoder takes
 // its fast path and gives a string of one byte per character: about a
-// seventh of its time on the scripts with them in UTF-8. The build fails if the
-// escapes would change the program: both read back by terser and printed
-// again must come out the same.
+// seventh of its time on the scripts with them in UTF-8. The build fails
+// if the escapes would change the program: both read back by terser and
+// printed again must come out the same.
 async function asciiScript(code) {
   const escaped = code.replace(/[^\0-\x7f]/g, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
-  const printed = async (text) => (await minify(text, { compress: false, mangle: false, format: { comments: false } })).code;
-  if ((await printed(code)) !== (await printed(escaped))) throw new Error('xterm.js: its characters beyond ASCII are not only in strings');
+  const printed = async (text) =>
+    (await minify(text, { compress: false, mangle: false, format: { comments: false } })).code;
+  if ((await printed(code)) !== (await printed(escaped)))
+    throw new Error('xterm.js: its characters beyond ASCII are not only in strings');
   return escaped;
 }
 
