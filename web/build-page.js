@@ -3,7 +3,8 @@
 // program's help (help/PROGRAM.html, help/common.html), so that the page
 // needs no fetch and works from a file:// address. The program's script and
 // the page script go in minified (terser: shorter local names, no comments
-// or blanks). The WebAssembly and the three scripts go in packed (LZMA, by
+// or blanks), all three scripts in ASCII only (other characters as
+// escapes). The WebAssembly and the three scripts go in packed (LZMA, by
 // PYTHON's lzma module), unpacked by the small WebAssembly module UNPACK_WASM
 // (unpack.cpp) when the page starts. Fails when the page, gzipped, weighs
 // more than LIMIT bytes.
