@@ -145,6 +145,10 @@ add_test(NAME web.pageChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/page-check
 # The site as the release's zip: made twice with the same bytes, unpacked
 # into another folder, its index and pages run from file://.
 add_test(NAME web.zipRunsFromFile COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-web-zip ${STATS_SITE_DIR})
+# The unpacker on streams of every kind of symbol and context setting.
+add_test(NAME web.unpackerChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/unpack-checks.js ${STATS_UNPACK_WASM}
+                                         ${Python3_EXECUTABLE})
+set_tests_properties(web.unpackerChecks PROPERTIES ${STATS_UNIT_TEST})
 add_test(NAME web.classroomChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/classroom-checks.js ${STATS_SITE_DIR})
 add_test(NAME web.directChecks COMMAND ${STATS_NODE} ${STATS_WEB_TESTS}/direct-checks.js ${STATS_SITE_DIR})
 set_tests_properties(web.stichsim.terminalCases web.binomtab.terminalCases web.heiltest.terminalCases

@@ -3,7 +3,8 @@
 // program's help (help/PROGRAM.html, help/common.html), so that the page
 // needs no fetch and works from a file:// address. The program's script and
 // the page script go in minified (terser: shorter local names, no comments
-// or blanks). The WebAssembly and the three scripts go in packed (LZMA, by
+// or blanks), all three scripts in ASCII only (other characters as
+// escapes). The WebAssembly and the three scripts go in packed (LZMA, by
 // PYTHON's lzma module), unpacked by the small WebAssembly module UNPACK_WASM
 // (unpack.cpp) when the page starts. Fails when the page, gzipped, weighs
 // more than LIMIT bytes.
@@ -79,7 +80,8 @@ function packChecked(bytes, unpackBytes) {
 async function firstScript(unpackBytes, wasm, scripts) {
   const wasmPacked = packChecked(wasm, unpackBytes);
   const text = scripts.join('');
-  const textBytes = Buffer.from(text, 'utf8');
+  if (/[^\0-\x7f]/.test(text)) throw new Error(`${program}: the scripts hold characters beyond ASCII`);
+  const textBytes = Buffer.from(text, 'ascii');
   const textPacked = packChecked(textBytes, unpackBytes);
   const constants = (code) => code.replace(/\b(LC|LP|PB)\b/g, (name) => ({ LC, LP, PB })[name]);
   const code = `
@@ -160,9 +162,30 @@ var createProgram = (function (create) {
 })(createProgram);
 `;
 
+// Minified, in ASCII only: a character beyond it is written as an escape.
 async function minified(code) {
-  const result = await minify(code, { compress: { passes: 2 }, mangle: true, format: { comments: false } });
+  const result = await minify(code, {
+    compress: { passes: 2 },
+    mangle: true,
+    format: { comments: false, ascii_only: true },
+  });
   return result.code;
+}
+
+// xterm.js as it is but with each character beyond ASCII written as its
+// \u escape (its only such characters are in its strings: the character
+// sets and control names). With the scripts all ASCII, TextDecoder takes
+// its fast path and gives a string of one byte per character: about a
+// seventh of its time on the scripts with them in UTF-8. The build fails
+// if the escapes would change the program: both read back by terser and
+// printed again must come out the same.
+async function asciiScript(code) {
+  const escaped = code.replace(/[^\0-\x7f]/g, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
+  const printed = async (text) =>
+    (await minify(text, { compress: false, mangle: false, format: { comments: false } })).code;
+  if ((await printed(code)) !== (await printed(escaped)))
+    throw new Error('xterm.js: its characters beyond ASCII are not only in strings');
+  return escaped;
 }
 
 async function main() {
@@ -176,7 +199,7 @@ async function main() {
     COMMON_HELP: read(path.join(here, 'help', 'common.html')),
   };
   const scripts = {
-    XTERM_JS: read(path.join(xtermDir, 'lib', 'xterm.js')),
+    XTERM_JS: await asciiScript(read(path.join(xtermDir, 'lib', 'xterm.js'))),
     PROGRAM_JS: await minified(read(programJs) + withModule),
     PAGE_JS: await minified(read(path.join(here, 'page.js'))),
   };

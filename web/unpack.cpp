@@ -4,6 +4,13 @@
 // and scripts, a sixth smaller gzipped than they are as they are. The
 // whole output is the dictionary; a match copies from what came before.
 //   unpack(input, output, size, lc, lp, pb): output gets size bytes.
+//
+// The whole decoder is one function: the range coder's state (the input,
+// range and code) lives in a Coder on its stack whose member functions are
+// all inlined, so that the compiler keeps it in the function's locals and
+// the engine in registers, with no load and store through memory for each
+// bit. The few places that decode trees of bits are shared between the
+// kinds of symbol that use them, which keeps the module small.
 #include <cstdint>
 
 enum {
@@ -23,54 +30,58 @@ enum {
   probabilityCount = literals + (0x300 << 4),
 };
 
-// The bit probabilities (11 bits each) and the range decoder.
+// The bit probabilities (11 bits each).
 static uint16_t probs[probabilityCount];
-static const uint8_t* in;
-static uint32_t range, code;
 
-static inline unsigned bit(unsigned index) {
-  uint32_t p = probs[index];
-  uint32_t bound = (range >> 11) * p;
-  unsigned b;
-  if (code < bound) {
-    range = bound;
-    probs[index] = (uint16_t)(p + ((2048 - p) >> 5));
-    b = 0;
-  } else {
+namespace {
+
+struct Coder {
+  const uint8_t* in;
+  uint32_t range, code;
+
+  [[gnu::always_inline]] void normalize() {
+    if (range < (1u << 24)) {
+      range <<= 8;
+      code = (code << 8) | *in++;
+    }
+  }
+
+  // One bit with the probability at `index`, which it adapts.
+  [[gnu::always_inline]] unsigned bit(unsigned index) {
+    normalize();
+    const uint32_t p = probs[index];
+    const uint32_t bound = (range >> 11) * p;
+    if (code < bound) {
+      range = bound;
+      probs[index] = (uint16_t)(p + ((2048 - p) >> 5));
+      return 0;
+    }
     range -= bound;
     code -= bound;
     probs[index] = (uint16_t)(p - (p >> 5));
-    b = 1;
+    return 1;
   }
-  if (range < (1u << 24)) {
-    range <<= 8;
-    code = (code << 8) | *in++;
+
+  // `bits` bits, the highest first, from the tree of probabilities at base.
+  [[gnu::always_inline]] unsigned tree(unsigned base, unsigned bits) {
+    unsigned m = 1;
+    for (unsigned i = 0; i < bits; i++) m = (m << 1) | bit(base + m);
+    return m - (1u << bits);
   }
-  return b;
-}
 
-static unsigned tree(unsigned base, int bits) {
-  unsigned m = 1;
-  for (int i = 0; i < bits; i++) m = (m << 1) | bit(base + m);
-  return m - (1u << bits);
-}
-
-static unsigned reverseTree(unsigned base, int bits) {
-  unsigned m = 1, symbol = 0;
-  for (int i = 0; i < bits; i++) {
-    unsigned b = bit(base + m);
-    m = (m << 1) | b;
-    symbol |= b << i;
+  // The same, the lowest bit first.
+  [[gnu::always_inline]] unsigned reverseTree(unsigned base, unsigned bits) {
+    unsigned m = 1, symbol = 0;
+    for (unsigned i = 0; i < bits; i++) {
+      const unsigned b = bit(base + m);
+      m = (m << 1) | b;
+      symbol |= b << i;
+    }
+    return symbol;
   }
-  return symbol;
-}
+};
 
-// A length of 2 to 273, less 2; `base` the coder of matches or of repeats.
-static unsigned length(unsigned base, unsigned posState) {
-  if (!bit(base)) return tree(base + 2 + (posState << 3), 3);
-  if (!bit(base + 1)) return 8 + tree(base + 130 + (posState << 3), 3);
-  return 16 + tree(base + 258, 8);
-}
+}  // namespace
 
 // The first free byte of the memory, for the page's input and output.
 extern "C" unsigned char __heap_base;
@@ -79,37 +90,38 @@ __attribute__((export_name("heap"))) uintptr_t heap(void) { return (uintptr_t)&_
 __attribute__((export_name("unpack"))) void unpack(const uint8_t* input, uint8_t* out, uint32_t size, unsigned lc,
                                                     unsigned lp, unsigned pb) {
   for (unsigned i = 0; i < literals + (0x300u << (lc + lp)); i++) probs[i] = 1024;
-  in = input + 5;
-  range = 0xffffffffu;
-  code = (uint32_t)input[1] << 24 | (uint32_t)input[2] << 16 | (uint32_t)input[3] << 8 | input[4];
+  Coder c{input + 5, 0xffffffffu,
+          (uint32_t)input[1] << 24 | (uint32_t)input[2] << 16 | (uint32_t)input[3] << 8 | input[4]};
   const uint32_t pbMask = (1u << pb) - 1, lpMask = (1u << lp) - 1;
   unsigned state = 0;
   uint32_t rep0 = 0, rep1 = 0, rep2 = 0, rep3 = 0, pos = 0;
   while (pos < size) {
     const unsigned posState = pos & pbMask;
-    if (!bit(isMatch + (state << 4) + posState)) {
+    if (!c.bit(isMatch + (state << 4) + posState)) {
       const unsigned prev = pos ? out[pos - 1] : 0;
       const unsigned base = literals + 0x300 * (((pos & lpMask) << lc) + (prev >> (8 - lc)));
       unsigned symbol = 1;
       if (state >= 7) {
+        // After a match: the byte at the last distance picks the
+        // probabilities while the bits agree with its bits.
         unsigned matchByte = out[pos - rep0 - 1];
         while (symbol < 0x100) {
           const unsigned matchBit = (matchByte >> 7) & 1;
           matchByte <<= 1;
-          const unsigned b = bit(base + ((1 + matchBit) << 8) + symbol);
+          const unsigned b = c.bit(base + ((1 + matchBit) << 8) + symbol);
           symbol = (symbol << 1) | b;
           if (matchBit != b) break;
         }
       }
-      while (symbol < 0x100) symbol = (symbol << 1) | bit(base + symbol);
+      while (symbol < 0x100) symbol = (symbol << 1) | c.bit(base + symbol);
       out[pos++] = (uint8_t)symbol;
       state = state < 4 ? 0 : state < 10 ? state - 3 : state - 6;
       continue;
     }
-    unsigned len;
-    if (bit(isRep + state)) {
-      if (!bit(isRepG0 + state)) {
-        if (!bit(isRep0Long + (state << 4) + posState)) {
+    const bool repeat = c.bit(isRep + state);
+    if (repeat) {
+      if (!c.bit(isRepG0 + state)) {
+        if (!c.bit(isRep0Long + (state << 4) + posState)) {
           state = state < 7 ? 9 : 11;
           out[pos] = out[pos - rep0 - 1];
           pos++;
@@ -117,10 +129,10 @@ __attribute__((export_name("unpack"))) void unpack(const uint8_t* input, uint8_t
         }
       } else {
         uint32_t distance;
-        if (!bit(isRepG1 + state)) {
+        if (!c.bit(isRepG1 + state)) {
           distance = rep1;
         } else {
-          if (!bit(isRepG2 + state)) {
+          if (!c.bit(isRepG2 + state)) {
             distance = rep2;
           } else {
             distance = rep3;
@@ -131,38 +143,54 @@ __attribute__((export_name("unpack"))) void unpack(const uint8_t* input, uint8_t
         rep1 = rep0;
         rep0 = distance;
       }
-      len = length(repLength, posState);
       state = state < 7 ? 8 : 11;
     } else {
       rep3 = rep2;
       rep2 = rep1;
       rep1 = rep0;
-      len = length(matchLength, posState);
       state = state < 7 ? 7 : 10;
-      const unsigned slot = tree(posSlots + ((len < 3 ? len : 3) << 6), 6);
+    }
+    // The length, 2 to 273: a choice of three trees, the same for matches
+    // and repeats with their own probabilities.
+    const unsigned lengthBase = repeat ? repLength : matchLength;
+    unsigned len, lenTree, lenBits;
+    if (!c.bit(lengthBase)) {
+      len = 2, lenTree = lengthBase + 2 + (posState << 3), lenBits = 3;
+    } else if (!c.bit(lengthBase + 1)) {
+      len = 10, lenTree = lengthBase + 130 + (posState << 3), lenBits = 3;
+    } else {
+      len = 18, lenTree = lengthBase + 258, lenBits = 8;
+    }
+    len += c.tree(lenTree, lenBits);
+    if (!repeat) {
+      // A new distance: its slot, then the bits below its highest two,
+      // the middle ones at even odds and the lowest four modelled where
+      // there are more than four.
+      const unsigned slot = c.tree(posSlots + ((len < 5 ? len - 2 : 3) << 6), 6);
       if (slot < 4) {
         rep0 = slot;
       } else {
-        const int direct = (int)(slot >> 1) - 1;
+        const unsigned direct = (slot >> 1) - 1;
         rep0 = (2 | (slot & 1)) << direct;
-        if (slot < 14) {
-          rep0 += reverseTree(specPos + rep0 - slot - 1, direct);
-        } else {
+        unsigned modelled = specPos + rep0 - slot - 1, modelledBits = direct;
+        if (slot >= 14) {
           uint32_t bits = 0;
-          for (int d = direct - 4; d > 0; d--) {
-            range >>= 1;
-            const uint32_t t = code >= range;
-            if (t) code -= range;
+          for (unsigned d = direct - 4; d > 0; d--) {
+            c.normalize();
+            c.range >>= 1;
+            const uint32_t t = c.code >= c.range;
+            if (t) c.code -= c.range;
             bits = (bits << 1) | t;
-            if (range < (1u << 24)) {
-              range <<= 8;
-              code = (code << 8) | *in++;
-            }
           }
-          rep0 += (bits << 4) + reverseTree(align - 1, 4);
+          rep0 += bits << 4;
+          modelled = align - 1, modelledBits = 4;
         }
+        rep0 += c.reverseTree(modelled, modelledBits);
       }
     }
-    for (len += 2; len > 0 && pos < size; len--, pos++) out[pos] = out[pos - rep0 - 1];
+    if (len > size - pos) len = size - pos;
+    const uint8_t* from = out + pos - rep0 - 1;
+    for (uint8_t *to = out + pos, *end = to + len; to < end;) *to++ = *from++;
+    pos += len;
   }
 }
