@@ -229,12 +229,93 @@ SoftExtended SoftExtended::timesWhole(SoftExtended x, std::uint32_t k) { return 
 
 SoftExtended SoftExtended::dividedByWhole(SoftExtended x, std::uint32_t k) { return quotientByWhole(x, k); }
 
-SoftExtended SoftExtended::timesRatios(SoftExtended x, std::uint32_t m, std::uint32_t first, std::uint32_t last) {
-  for (std::uint32_t j = first; j <= last; ++j) {
-    x = quotientByWhole(productWithWhole(x, m + j), j);
-    if (j == last) break;  // last may be the largest 32-bit number
+namespace {
+
+// A normal value between the steps of timesRatios: significand (top bit
+// set) x 2^exponent, the exponent field that of a normal value.
+struct NormalValue {
+  bool negative;
+  std::int32_t exponent;
+  std::uint64_t significand;
+};
+
+// high x 2^64 + low (high's top bit set) x 2^exponent rounded as roundWords
+// does it, where the result is normal; false where it is not (the value is
+// then left as it was).
+[[gnu::always_inline]] inline bool roundedNormal(NormalValue& v, std::int32_t exponent, std::uint64_t high,
+                                                 std::uint64_t low, bool sticky) {
+  std::int32_t field = exponent + 127 + soft::bias;
+  if (field <= 0 || field >= soft::maxField) return false;
+  const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0 || sticky) | (high & 1));
+  std::uint64_t kept = high + up;
+  if (kept == 0) {  // carried out of 64 bits
+    kept = soft::integerBit;
+    if (++field >= soft::maxField) return false;
   }
-  return x;
+  v.exponent = field - soft::bias - 63;
+  v.significand = kept;
+  return true;
+}
+
+// The rest of a run of ratios, one operation at a time.
+SoftExtended ratiosByStep(SoftExtended x, std::uint32_t m, std::uint32_t j, std::uint32_t last) {
+  for (;; ++j) {
+    x = quotientByWhole(productWithWhole(x, m + j), j);
+    if (j == last) return x;  // last may be the largest 32-bit number
+  }
+}
+
+SoftExtended packed(const NormalValue& v) {
+  return SoftExtended::fromBits(static_cast<std::uint16_t>((v.negative ? 0x8000 : 0) | (v.exponent + 63 + soft::bias)),
+                                v.significand);
+}
+
+}  // namespace
+
+SoftExtended SoftExtended::timesRatios(SoftExtended x, std::uint32_t m, std::uint32_t first, std::uint32_t last) {
+  // While the operand and the results are normal, as they are in the
+  // binomial term, the steps keep the value taken apart from one operation
+  // to the next: the same roundings as productWithWhole and quotientByWhole,
+  // without packing and unpacking the value and testing its kind each time.
+  // A run from j = 1 (x / 1), a divisor from 2^31 on and a result that is
+  // not normal take the operations one by one.
+  const int field = x.signExponent_ & soft::maxField;
+  if (first < 2 || field == 0 || field == soft::maxField || !(x.significand_ & soft::integerBit))
+    return ratiosByStep(x, m, first, last);
+  NormalValue v{static_cast<bool>(x.signExponent_ >> 15), field - soft::bias - 63, x.significand_};
+  constexpr std::uint64_t half = 0xFFFF'FFFFULL;
+  std::uint32_t j = first;
+  for (; j < 1U << 31; ++j) {
+    // significand x (m + j), a factor from 2 on, in two 32 x 32-bit halves.
+    const std::uint32_t k = m + j;
+    const std::uint64_t lowHalf = (v.significand & half) * k;
+    const std::uint64_t upper = (v.significand >> 32) * k + (lowHalf >> 32);
+    std::uint64_t high = upper >> 32;
+    std::uint64_t low = (upper << 32) | (lowHalf & half);
+    int shift = std::countl_zero(high);  // 32 to 63
+    high = (high << shift) | (low >> (64 - shift));
+    low <<= shift;
+    NormalValue product = v;
+    if (!roundedNormal(product, v.exponent - shift, high, low, false)) return ratiosByStep(packed(v), m, j, last);
+    // significand x 2^32 / j in two 64-bit divisions, the remainder as the
+    // sticky bit.
+    const std::uint64_t first32 = product.significand / j;  // at least 2^32
+    const std::uint64_t rest = (product.significand - first32 * j) << 32;
+    const std::uint64_t second32 = rest / j;
+    high = first32 >> 32;
+    low = (first32 << 32) | second32;
+    shift = std::countl_zero(high);  // 33 to 63
+    high = (high << shift) | (low >> (64 - shift));
+    low <<= shift;
+    NormalValue quotient = product;
+    if (!roundedNormal(quotient, product.exponent - 32 - shift, high, low, rest != second32 * j)) {
+      const SoftExtended q = quotientByWhole(packed(product), j);
+      return j == last ? q : ratiosByStep(q, m, j + 1, last);
+    }
+    v = quotient;
+    if (j == last) return packed(v);
+  }
+  return ratiosByStep(packed(v), m, j, last);
 }
 
 SoftExtended SoftExtended::squareRoot() const {
