@@ -187,73 +187,87 @@ SoftExtended::operator double() const {
 
 namespace {
 
-// The bodies of timesWhole and dividedByWhole, also the steps of
-// timesRatios.
-[[gnu::always_inline]] inline SoftExtended productWithWhole(SoftExtended x, std::uint32_t k) {
-  const Unpacked u = x.unpack();
-  if (u.kind != Kind::finite || k < 2) return x * SoftExtended(k);
-  // significand x k below 2^96 in two 32 x 32-bit halves: high (below
-  // 2^32, and not 0 for k >= 2) x 2^64 + low.
+// significand x k for k from 2 on (below 2^32) as high x 2^64 + low, shifted
+// up so that high's top bit is set; the shift is returned. The product is
+// below 2^96 in two 32 x 32-bit halves: high (below 2^32, and not 0) x 2^64
+// + low before the shift.
+[[gnu::always_inline]] inline int productWords(std::uint64_t significand, std::uint32_t k, std::uint64_t& high,
+                                               std::uint64_t& low) {
   constexpr std::uint64_t half = 0xFFFF'FFFFULL;
-  const std::uint64_t lowHalf = (u.significand & half) * k;
-  const std::uint64_t upper = (u.significand >> 32) * k + (lowHalf >> 32);
-  std::uint64_t high = upper >> 32;
-  std::uint64_t low = (upper << 32) | (lowHalf & half);
+  const std::uint64_t lowHalf = (significand & half) * k;
+  const std::uint64_t upper = (significand >> 32) * k + (lowHalf >> 32);
+  high = upper >> 32;
+  low = (upper << 32) | (lowHalf & half);
   const int shift = std::countl_zero(high);  // 32 to 63
   high = (high << shift) | (low >> (64 - shift));
   low <<= shift;
+  return shift;
+}
+
+// significand x 2^32 / k for k from 2 on (below 2^31) the same way, and
+// whether a remainder is left: quotient + remainder / k, where the quotient
+// has more than 64 bits (significand >= 2^63), so that the bits kept and the
+// rounding bit are exact, and the remainder is the sticky bit.
+[[gnu::always_inline]] inline int quotientWords(std::uint64_t significand, std::uint32_t k, std::uint64_t& high,
+                                                std::uint64_t& low, bool& sticky) {
+  const std::uint64_t first = significand / k;  // at least 2^32
+  const std::uint64_t rest = (significand - first * k) << 32;
+  const std::uint64_t second = rest / k;  // below 2^32
+  sticky = rest != second * k;
+  high = first >> 32;
+  low = (first << 32) | second;
+  const int shift = std::countl_zero(high);  // 33 to 63
+  high = (high << shift) | (low >> (64 - shift));
+  low <<= shift;
+  return shift;
+}
+
+// The bodies of timesWhole and dividedByWhole, also the steps of
+// timesRatios where a value is not normal.
+[[gnu::always_inline]] inline SoftExtended productWithWhole(SoftExtended x, std::uint32_t k) {
+  const Unpacked u = x.unpack();
+  if (u.kind != Kind::finite || k < 2) return x * SoftExtended(k);
+  std::uint64_t high, low;
+  const int shift = productWords(u.significand, k, high, low);
   return SoftExtended::roundWords(u.negative, u.exponent - shift, high, low, false);
 }
 
 [[gnu::always_inline]] inline SoftExtended quotientByWhole(SoftExtended x, std::uint32_t k) {
   const Unpacked u = x.unpack();
   if (u.kind != Kind::finite || k < 2 || k >= 1U << 31) return x / SoftExtended(k);
-  // significand x 2^32 / k = quotient + remainder / k: the quotient has
-  // more than 64 bits (significand >= 2^63, k < 2^31), so the bits kept and
-  // the rounding bit are exact, and the remainder is the sticky bit.
-  const std::uint64_t first = u.significand / k;  // at least 2^32
-  const std::uint64_t rest = (u.significand - first * k) << 32;
-  const std::uint64_t second = rest / k;  // below 2^32
-  const bool sticky = rest != second * k;
-  std::uint64_t high = first >> 32;
-  std::uint64_t low = (first << 32) | second;
-  const int shift = std::countl_zero(high);  // 33 to 63
-  high = (high << shift) | (low >> (64 - shift));
-  low <<= shift;
+  std::uint64_t high, low;
+  bool sticky;
+  const int shift = quotientWords(u.significand, k, high, low, sticky);
   return SoftExtended::roundWords(u.negative, u.exponent - 32 - shift, high, low, sticky);
 }
 
-}  // namespace
-
-SoftExtended SoftExtended::timesWhole(SoftExtended x, std::uint32_t k) { return productWithWhole(x, k); }
-
-SoftExtended SoftExtended::dividedByWhole(SoftExtended x, std::uint32_t k) { return quotientByWhole(x, k); }
-
-namespace {
-
 // A normal value between the steps of timesRatios: significand (top bit
-// set) x 2^exponent, the exponent field that of a normal value.
+// set) x 2^exponent.
 struct NormalValue {
   bool negative;
   std::int32_t exponent;
   std::uint64_t significand;
 };
 
-// high x 2^64 + low (high's top bit set) x 2^exponent rounded as roundWords
-// does it, where the result is normal; false where it is not (the value is
-// then left as it was).
+// (high x 2^64 + low) x 2^exponent, high's top bit set, rounded as
+// roundWords does it where the result is normal; without branches.
+[[gnu::always_inline]] inline NormalValue roundedInRange(bool negative, std::int32_t exponent, std::uint64_t high,
+                                                         std::uint64_t low, bool sticky) {
+  const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0 || sticky) | (high & 1));
+  const std::uint64_t kept = high + up;
+  const bool carry = kept == 0;  // carried out of 64 bits
+  return {negative, exponent + 64 + carry, carry ? soft::integerBit : kept};
+}
+
+// The same where the result may not be normal: false for those, which
+// roundWords passes on to round (subnormal and infinite results).
 [[gnu::always_inline]] inline bool roundedNormal(NormalValue& v, std::int32_t exponent, std::uint64_t high,
                                                  std::uint64_t low, bool sticky) {
-  std::int32_t field = exponent + 127 + soft::bias;
+  const std::int32_t field = exponent + 127 + soft::bias;
   if (field <= 0 || field >= soft::maxField) return false;
-  const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0 || sticky) | (high & 1));
-  std::uint64_t kept = high + up;
-  if (kept == 0) {  // carried out of 64 bits
-    kept = soft::integerBit;
-    if (++field >= soft::maxField) return false;
-  }
-  v.exponent = field - soft::bias - 63;
-  v.significand = kept;
+  const NormalValue r = roundedInRange(v.negative, exponent, high, low, sticky);
+  if (r.exponent + 63 + soft::bias >= soft::maxField) return false;
+  v = r;
   return true;
 }
 
@@ -272,6 +286,10 @@ SoftExtended packed(const NormalValue& v) {
 
 }  // namespace
 
+SoftExtended SoftExtended::timesWhole(SoftExtended x, std::uint32_t k) { return productWithWhole(x, k); }
+
+SoftExtended SoftExtended::dividedByWhole(SoftExtended x, std::uint32_t k) { return quotientByWhole(x, k); }
+
 SoftExtended SoftExtended::timesRatios(SoftExtended x, std::uint32_t m, std::uint32_t first, std::uint32_t last) {
   // While the operand and the results are normal, as they are in the
   // binomial term, the steps keep the value taken apart from one operation
@@ -283,32 +301,32 @@ SoftExtended SoftExtended::timesRatios(SoftExtended x, std::uint32_t m, std::uin
   if (first < 2 || field == 0 || field == soft::maxField || !(x.significand_ & soft::integerBit))
     return ratiosByStep(x, m, first, last);
   NormalValue v{static_cast<bool>(x.signExponent_ >> 15), field - soft::bias - 63, x.significand_};
-  constexpr std::uint64_t half = 0xFFFF'FFFFULL;
+  std::uint64_t high, low;
+  bool sticky;
+  // A step takes at most 32 from the exponent's headroom: the product
+  // grows the value by less than 2^32 (rounded, to 2^32 at most), and the
+  // quotient is not larger. Nor does a step make it smaller: the quotient
+  // of the rounded product is at least the value (for a significand of
+  // 2^63 the product is exact; for a larger one its rounding error is too
+  // small to take it below 2^63). A short enough run stays normal
+  // throughout, and its steps round without range tests.
+  if (last < 1U << 31 && last - first < 64 && field + 33 * (last - first + 1) < soft::maxField) {
+    for (std::uint32_t j = first;; ++j) {
+      int shift = productWords(v.significand, m + j, high, low);
+      const NormalValue product = roundedInRange(v.negative, v.exponent - shift, high, low, false);
+      shift = quotientWords(product.significand, j, high, low, sticky);
+      v = roundedInRange(v.negative, product.exponent - 32 - shift, high, low, sticky);
+      if (j == last) return packed(v);
+    }
+  }
   std::uint32_t j = first;
   for (; j < 1U << 31; ++j) {
-    // significand x (m + j), a factor from 2 on, in two 32 x 32-bit halves.
-    const std::uint32_t k = m + j;
-    const std::uint64_t lowHalf = (v.significand & half) * k;
-    const std::uint64_t upper = (v.significand >> 32) * k + (lowHalf >> 32);
-    std::uint64_t high = upper >> 32;
-    std::uint64_t low = (upper << 32) | (lowHalf & half);
-    int shift = std::countl_zero(high);  // 32 to 63
-    high = (high << shift) | (low >> (64 - shift));
-    low <<= shift;
     NormalValue product = v;
+    int shift = productWords(v.significand, m + j, high, low);
     if (!roundedNormal(product, v.exponent - shift, high, low, false)) return ratiosByStep(packed(v), m, j, last);
-    // significand x 2^32 / j in two 64-bit divisions, the remainder as the
-    // sticky bit.
-    const std::uint64_t first32 = product.significand / j;  // at least 2^32
-    const std::uint64_t rest = (product.significand - first32 * j) << 32;
-    const std::uint64_t second32 = rest / j;
-    high = first32 >> 32;
-    low = (first32 << 32) | second32;
-    shift = std::countl_zero(high);  // 33 to 63
-    high = (high << shift) | (low >> (64 - shift));
-    low <<= shift;
     NormalValue quotient = product;
-    if (!roundedNormal(quotient, product.exponent - 32 - shift, high, low, rest != second32 * j)) {
+    shift = quotientWords(product.significand, j, high, low, sticky);
+    if (!roundedNormal(quotient, product.exponent - 32 - shift, high, low, sticky)) {
       const SoftExtended q = quotientByWhole(packed(product), j);
       return j == last ? q : ratiosByStep(q, m, j + 1, last);
     }
