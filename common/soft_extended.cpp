@@ -204,7 +204,7 @@ namespace {
   return shift;
 }
 
-// significand x 2^32 / k for k from 2 on (below 2^31) the same way, and
+// significand x 2^32 / k for k from 1 on (below 2^31) the same way, and
 // whether a remainder is left: quotient + remainder / k, where the quotient
 // has more than 64 bits (significand >= 2^63), so that the bits kept and the
 // rounding bit are exact, and the remainder is the sticky bit.
@@ -295,10 +295,10 @@ SoftExtended SoftExtended::timesRatios(SoftExtended x, std::uint32_t m, std::uin
   // binomial term, the steps keep the value taken apart from one operation
   // to the next: the same roundings as productWithWhole and quotientByWhole,
   // without packing and unpacking the value and testing its kind each time.
-  // A run from j = 1 (x / 1), a divisor from 2^31 on and a result that is
-  // not normal take the operations one by one.
+  // A factor m + j of 1 (x * 1 / 1), a divisor from 2^31 on and a result
+  // that is not normal take the operations one by one.
   const int field = x.signExponent_ & soft::maxField;
-  if (first < 2 || field == 0 || field == soft::maxField || !(x.significand_ & soft::integerBit))
+  if (m + first < 2 || field == 0 || field == soft::maxField || !(x.significand_ & soft::integerBit))
     return ratiosByStep(x, m, first, last);
   NormalValue v{static_cast<bool>(x.signExponent_ >> 15), field - soft::bias - 63, x.significand_};
   std::uint64_t high, low;
