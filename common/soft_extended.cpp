@@ -303,13 +303,14 @@ SoftExtended SoftExtended::timesRatios(SoftExtended x, std::uint32_t m, std::uin
   NormalValue v{static_cast<bool>(x.signExponent_ >> 15), field - soft::bias - 63, x.significand_};
   std::uint64_t high, low;
   bool sticky;
-  // A step takes at most 32 from the exponent's headroom: the product
-  // grows the value by less than 2^32 (rounded, to 2^32 at most), and the
-  // quotient is not larger. Nor does a step make it smaller: the quotient
-  // of the rounded product is at least the value (for a significand of
-  // 2^63 the product is exact; for a larger one its rounding error is too
-  // small to take it below 2^63). A short enough run stays normal
-  // throughout, and its steps round without range tests.
+  // The product grows the value by less than 2^32 (rounded, to 2^32 at
+  // most), its exponent field by 33 at most, and the quotient is not larger
+  // than the product: s steps from a field f stay below f + 33 s. Nor does
+  // a step make the value smaller: the quotient of the rounded product is
+  // at least the value (for a significand of 2^63 the product is exact;
+  // for a larger one its rounding error is too small to take it below
+  // 2^63). A short enough run stays normal throughout, and its steps round
+  // without range tests.
   if (last < 1U << 31 && last - first < 64 && field + 33 * (last - first + 1) < soft::maxField) {
     for (std::uint32_t j = first;; ++j) {
       int shift = productWords(v.significand, m + j, high, low);
