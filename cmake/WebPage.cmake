@@ -18,6 +18,16 @@ add_link_options(-fexceptions)
 # which keeps it for the types thrown.
 add_compile_options(-O2 -flto -fno-rtti)
 add_link_options(-O2 -flto)
+# Binaryen's optimiser folds every function with a single caller into it,
+# whatever its size (the compiler's noinline does not reach it); beyond 100
+# of its nodes such a function stays on its own. The engine compiles each
+# function of the module at its first call, and a large caller with
+# everything folded in is compiled whole even where most of it does not
+# run: binomtab's table with the exponential and the square root inside,
+# which the far case and the near case each leave out, came out a third
+# larger. (An option of the optimiser given with the extra passes holds for
+# all its passes.)
+add_link_options(-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100)
 
 configure_file(${STATS_WEB_DIR}/index.html ${STATS_SITE_DIR}/index.html COPYONLY)
 

@@ -187,40 +187,101 @@ SoftExtended::operator double() const {
 
 namespace {
 
-// The bodies of timesWhole and dividedByWhole, also the steps of
-// timesRatios.
-[[gnu::always_inline]] inline SoftExtended productWithWhole(SoftExtended x, std::uint32_t k) {
-  const Unpacked u = x.unpack();
-  if (u.kind != Kind::finite || k < 2) return x * SoftExtended(k);
-  // significand x k below 2^96 in two 32 x 32-bit halves: high (below
-  // 2^32, and not 0 for k >= 2) x 2^64 + low.
+// significand x k for k from 2 on (below 2^32) as high x 2^64 + low, shifted
+// up so that high's top bit is set; the shift is returned. The product is
+// below 2^96 in two 32 x 32-bit halves: high (below 2^32, and not 0) x 2^64
+// + low before the shift.
+[[gnu::always_inline]] inline int productWords(std::uint64_t significand, std::uint32_t k, std::uint64_t& high,
+                                               std::uint64_t& low) {
   constexpr std::uint64_t half = 0xFFFF'FFFFULL;
-  const std::uint64_t lowHalf = (u.significand & half) * k;
-  const std::uint64_t upper = (u.significand >> 32) * k + (lowHalf >> 32);
-  std::uint64_t high = upper >> 32;
-  std::uint64_t low = (upper << 32) | (lowHalf & half);
+  const std::uint64_t lowHalf = (significand & half) * k;
+  const std::uint64_t upper = (significand >> 32) * k + (lowHalf >> 32);
+  high = upper >> 32;
+  low = (upper << 32) | (lowHalf & half);
   const int shift = std::countl_zero(high);  // 32 to 63
   high = (high << shift) | (low >> (64 - shift));
   low <<= shift;
+  return shift;
+}
+
+// significand x 2^32 / k for k from 1 on (below 2^31) the same way, and
+// whether a remainder is left: quotient + remainder / k, where the quotient
+// has more than 64 bits (significand >= 2^63), so that the bits kept and the
+// rounding bit are exact, and the remainder is the sticky bit.
+[[gnu::always_inline]] inline int quotientWords(std::uint64_t significand, std::uint32_t k, std::uint64_t& high,
+                                                std::uint64_t& low, bool& sticky) {
+  const std::uint64_t first = significand / k;  // at least 2^32
+  const std::uint64_t rest = (significand - first * k) << 32;
+  const std::uint64_t second = rest / k;  // below 2^32
+  sticky = rest != second * k;
+  high = first >> 32;
+  low = (first << 32) | second;
+  const int shift = std::countl_zero(high);  // 33 to 63
+  high = (high << shift) | (low >> (64 - shift));
+  low <<= shift;
+  return shift;
+}
+
+// The bodies of timesWhole and dividedByWhole, also the steps of
+// timesRatios where a value is not normal.
+[[gnu::always_inline]] inline SoftExtended productWithWhole(SoftExtended x, std::uint32_t k) {
+  const Unpacked u = x.unpack();
+  if (u.kind != Kind::finite || k < 2) return x * SoftExtended(k);
+  std::uint64_t high, low;
+  const int shift = productWords(u.significand, k, high, low);
   return SoftExtended::roundWords(u.negative, u.exponent - shift, high, low, false);
 }
 
 [[gnu::always_inline]] inline SoftExtended quotientByWhole(SoftExtended x, std::uint32_t k) {
   const Unpacked u = x.unpack();
   if (u.kind != Kind::finite || k < 2 || k >= 1U << 31) return x / SoftExtended(k);
-  // significand x 2^32 / k = quotient + remainder / k: the quotient has
-  // more than 64 bits (significand >= 2^63, k < 2^31), so the bits kept and
-  // the rounding bit are exact, and the remainder is the sticky bit.
-  const std::uint64_t first = u.significand / k;  // at least 2^32
-  const std::uint64_t rest = (u.significand - first * k) << 32;
-  const std::uint64_t second = rest / k;  // below 2^32
-  const bool sticky = rest != second * k;
-  std::uint64_t high = first >> 32;
-  std::uint64_t low = (first << 32) | second;
-  const int shift = std::countl_zero(high);  // 33 to 63
-  high = (high << shift) | (low >> (64 - shift));
-  low <<= shift;
+  std::uint64_t high, low;
+  bool sticky;
+  const int shift = quotientWords(u.significand, k, high, low, sticky);
   return SoftExtended::roundWords(u.negative, u.exponent - 32 - shift, high, low, sticky);
+}
+
+// A normal value between the steps of timesRatios: significand (top bit
+// set) x 2^exponent.
+struct NormalValue {
+  bool negative;
+  std::int32_t exponent;
+  std::uint64_t significand;
+};
+
+// (high x 2^64 + low) x 2^exponent, high's top bit set, rounded as
+// roundWords does it where the result is normal; without branches.
+[[gnu::always_inline]] inline NormalValue roundedInRange(bool negative, std::int32_t exponent, std::uint64_t high,
+                                                         std::uint64_t low, bool sticky) {
+  const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0 || sticky) | (high & 1));
+  const std::uint64_t kept = high + up;
+  const bool carry = kept == 0;  // carried out of 64 bits
+  return {negative, exponent + 64 + carry, carry ? soft::integerBit : kept};
+}
+
+// The same where the result may not be normal: false for those, which
+// roundWords passes on to round (subnormal and infinite results).
+[[gnu::always_inline]] inline bool roundedNormal(NormalValue& v, std::int32_t exponent, std::uint64_t high,
+                                                 std::uint64_t low, bool sticky) {
+  const std::int32_t field = exponent + 127 + soft::bias;
+  if (field <= 0 || field >= soft::maxField) return false;
+  const NormalValue r = roundedInRange(v.negative, exponent, high, low, sticky);
+  if (r.exponent + 63 + soft::bias >= soft::maxField) return false;
+  v = r;
+  return true;
+}
+
+// The rest of a run of ratios, one operation at a time.
+SoftExtended ratiosByStep(SoftExtended x, std::uint32_t m, std::uint32_t j, std::uint32_t last) {
+  for (;; ++j) {
+    x = quotientByWhole(productWithWhole(x, m + j), j);
+    if (j == last) return x;  // last may be the largest 32-bit number
+  }
+}
+
+SoftExtended packed(const NormalValue& v) {
+  return SoftExtended::fromBits(static_cast<std::uint16_t>((v.negative ? 0x8000 : 0) | (v.exponent + 63 + soft::bias)),
+                                v.significand);
 }
 
 }  // namespace
@@ -230,11 +291,50 @@ SoftExtended SoftExtended::timesWhole(SoftExtended x, std::uint32_t k) { return 
 SoftExtended SoftExtended::dividedByWhole(SoftExtended x, std::uint32_t k) { return quotientByWhole(x, k); }
 
 SoftExtended SoftExtended::timesRatios(SoftExtended x, std::uint32_t m, std::uint32_t first, std::uint32_t last) {
-  for (std::uint32_t j = first; j <= last; ++j) {
-    x = quotientByWhole(productWithWhole(x, m + j), j);
-    if (j == last) break;  // last may be the largest 32-bit number
+  // While the operand and the results are normal, as they are in the
+  // binomial term, the steps keep the value taken apart from one operation
+  // to the next: the same roundings as productWithWhole and quotientByWhole,
+  // without packing and unpacking the value and testing its kind each time.
+  // A factor m + j of 1 (x * 1 / 1), a divisor from 2^31 on and a result
+  // that is not normal take the operations one by one.
+  const int field = x.signExponent_ & soft::maxField;
+  if (m + first < 2 || field == 0 || field == soft::maxField || !(x.significand_ & soft::integerBit))
+    return ratiosByStep(x, m, first, last);
+  NormalValue v{static_cast<bool>(x.signExponent_ >> 15), field - soft::bias - 63, x.significand_};
+  std::uint64_t high, low;
+  bool sticky;
+  // The product grows the value by less than 2^32 (rounded, to 2^32 at
+  // most), its exponent field by 33 at most, and the quotient is not larger
+  // than the product: s steps from a field f stay below f + 33 s. Nor does
+  // a step make the value smaller: the quotient of the rounded product is
+  // at least the value (for a significand of 2^63 the product is exact;
+  // for a larger one its rounding error is too small to take it below
+  // 2^63). A short enough run stays normal throughout, and its steps round
+  // without range tests.
+  if (last < 1U << 31 && last - first < 64 && field + 33 * (last - first + 1) < soft::maxField) {
+    for (std::uint32_t j = first;; ++j) {
+      int shift = productWords(v.significand, m + j, high, low);
+      const NormalValue product = roundedInRange(v.negative, v.exponent - shift, high, low, false);
+      shift = quotientWords(product.significand, j, high, low, sticky);
+      v = roundedInRange(v.negative, product.exponent - 32 - shift, high, low, sticky);
+      if (j == last) return packed(v);
+    }
   }
-  return x;
+  std::uint32_t j = first;
+  for (; j < 1U << 31; ++j) {
+    NormalValue product = v;
+    int shift = productWords(v.significand, m + j, high, low);
+    if (!roundedNormal(product, v.exponent - shift, high, low, false)) return ratiosByStep(packed(v), m, j, last);
+    NormalValue quotient = product;
+    shift = quotientWords(product.significand, j, high, low, sticky);
+    if (!roundedNormal(quotient, product.exponent - 32 - shift, high, low, sticky)) {
+      const SoftExtended q = quotientByWhole(packed(product), j);
+      return j == last ? q : ratiosByStep(q, m, j + 1, last);
+    }
+    v = quotient;
+    if (j == last) return packed(v);
+  }
+  return ratiosByStep(packed(v), m, j, last);
 }
 
 SoftExtended SoftExtended::squareRoot() const {

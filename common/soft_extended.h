@@ -217,8 +217,11 @@ class SoftExtended {
   friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) { return a.compare(b); }
 
   // Correctly rounded square root; the nearest integer (ties to even) and
-  // the integer part, both as reals.
-  SoftExtended squareRoot() const;
+  // the integer part, both as reals. The square root and the exponential
+  // below stay out of line: a table calls one of them once, and folded into
+  // its caller either would be compiled by the engine running the
+  // WebAssembly whenever the table starts, needed or not.
+  [[gnu::noinline]] SoftExtended squareRoot() const;
   SoftExtended nearestInteger() const;
   SoftExtended integerPart() const;
   // x * k and x / k for a whole number k, rounded once as the general
@@ -239,7 +242,7 @@ class SoftExtended {
   // Natural logarithm and exponential, computed with about 110 bits and
   // rounded once.
   SoftExtended log() const;
-  SoftExtended exp() const;
+  [[gnu::noinline]] SoftExtended exp() const;
 
   // The exact decimal expansion taken to `significant` digits, ties to
   // even: value = 0.digits x 10^exponent10 (magnitude only).

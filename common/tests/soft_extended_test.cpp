@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/testing/dyadic_decimal.h"
 #include "common/testing/extended_operands.h"
@@ -194,6 +195,40 @@ Operands nearPowerOfTwo(ExtendedOperands& o) {
 }
 
 }  // namespace whole
+
+// x / k against the hardware for small divisors, powers of two and their
+// neighbours up to 2^22 and the largest 31-bit ones, with the smallest and
+// the largest significands, exact quotients (remainder 0), quotients just
+// off a midpoint and random significands.
+TEST(SoftExtended, QuotientsByDivisorsAtTheEdges) {
+  std::vector<std::uint32_t> divisors{2, 3, 5, 7, 10, 641, 65537, 0x7FFF'FFFE, 0x7FFF'FFFF};
+  for (int b = 2; b <= 22; ++b)
+    for (const std::int64_t d : {-1, 0, 1}) divisors.push_back(static_cast<std::uint32_t>((1LL << b) + d));
+  ExtendedOperands operands(0xD1F1);
+  int wrong = 0;
+  for (const std::uint32_t k : divisors) {
+    std::vector<std::uint64_t> significands{soft::integerBit, ~0ULL, soft::integerBit | 1, ~0ULL - 1};
+    for (int i = 0; i < 2000; ++i) {
+      const UInt128 r = operands.next();
+      // An exact quotient: k q with q as long as fits, shifted up to 64 bits.
+      const UInt128 exact = k * ((r >> whole::bitLength(k)) | 1);
+      significands.push_back(static_cast<std::uint64_t>(exact << soft::leadingZeros(exact << 64)));
+      // Next to k (2q + 1) / 2^d, a quotient on a midpoint.
+      const UInt128 product = ((r | soft::integerBit) << 1 | 1) * k;
+      const auto near = static_cast<std::uint64_t>(product >> (whole::bitLength(product) - 64));
+      significands.push_back(near + operands.next() % 3 - 1);
+      significands.push_back(operands.next() | soft::integerBit);
+    }
+    for (const std::uint64_t s : significands) {
+      const SoftExtended x = SoftExtended::fromBits(static_cast<std::uint16_t>(soft::bias + operands.next() % 64), s);
+      const SoftExtended expected(static_cast<long double>(x) / static_cast<long double>(k));
+      const SoftExtended got = SoftExtended::dividedByWhole(x, k);
+      if (!same(expected, got) && ++wrong <= 5)
+        ADD_FAILURE() << show(x) << " / " << k << ": hardware " << show(expected) << ", software " << show(got);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
 
 TEST(SoftExtended, OperationsWithAWholeNumberAreTheGeneralOnes) {
   using whole::Operands;

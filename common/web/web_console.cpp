@@ -48,6 +48,14 @@ EM_JS(void, pageEnded, (int code), {
 
 using Clock = std::chrono::steady_clock;
 
+// The console's flush clock, read after every write: the page's clock in
+// one call. (The C library's clock_gettime takes two here, the coarse
+// clock the console asks for first being unknown to the page.)
+Clock::time_point pageClock() {
+  return Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(emscripten_get_now())));
+}
+
 // Keys from the page. While nothing is there the program waits and the
 // page runs; the key reader gives up a lone Esc after its short timeout,
 // as on a terminal.
@@ -150,6 +158,7 @@ struct WebConsole::Parts {
   PageTerminal terminal;
   PagePrinter printer;
   Console console{keys, terminal, printer};
+  Parts() { console.setClock(pageClock); }
 };
 
 WebConsole::WebConsole() : parts_(std::make_unique<Parts>()) {}
