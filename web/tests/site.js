@@ -9,9 +9,14 @@ const { chromium } = require('playwright-core');
 
 const browserPath = process.env.CHROMIUM || ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find(fs.existsSync);
 
+// CHROMIUM_FLAGS: more flags for the browser, separated by spaces, for the
+// benchmarks (for example --js-flags=--no-wasm-lazy-compilation, to see
+// what the engine's compiling on first call costs).
+const extraFlags = (process.env.CHROMIUM_FLAGS || '').split(' ').filter((flag) => flag);
+
 async function launch() {
   if (!browserPath) throw new Error('no Chromium found (apt-get install chromium, or set CHROMIUM)');
-  return chromium.launch({ executablePath: browserPath, args: ['--no-sandbox'] });
+  return chromium.launch({ executablePath: browserPath, args: ['--no-sandbox', ...extraFlags] });
 }
 
 // A static server of the site folder on a free local port.
