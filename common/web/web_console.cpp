@@ -48,9 +48,10 @@ EM_JS(void, pageEnded, (int code), {
 
 using Clock = std::chrono::steady_clock;
 
-// The console's flush clock, read after every write: the page's clock in
-// one call. (The C library's clock_gettime takes two here, the coarse
-// clock the console asks for first being unknown to the page.)
+// The page's clock in one call: the console's flush clock, read after
+// every write, and the terminal's clock for the page's turns. (The C
+// library's clock_gettime takes two here, the coarse clock the console
+// asks for first being unknown to the page.)
 Clock::time_point pageClock() {
   return Clock::time_point(
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(emscripten_get_now())));
@@ -102,9 +103,9 @@ class PageTerminal : public Terminal {
   void present(Screen& screen) override {
     const std::string& bytes = renderer_.render(screen);
     if (!bytes.empty()) pageWrite(bytes.data(), static_cast<int>(bytes.size()));
-    if (Clock::now() - lastTurn_ > std::chrono::milliseconds(100)) {
+    if (pageClock() - lastTurn_ > std::chrono::milliseconds(100)) {
       emscripten_sleep(0);
-      lastTurn_ = Clock::now();
+      lastTurn_ = pageClock();
     }
   }
   // The end as on a terminal: the screen stays, the cursor goes below the
@@ -117,7 +118,7 @@ class PageTerminal : public Terminal {
 
  private:
   vt::ScreenRenderer renderer_;
-  Clock::time_point lastTurn_ = Clock::now();
+  Clock::time_point lastTurn_ = pageClock();
 };
 
 // Each job goes to the page's print view when it is handed over; a job
