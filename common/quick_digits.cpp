@@ -9,11 +9,25 @@
 namespace common {
 namespace {
 
-#if STATS_HARDWARE_EXTENDED && defined(__SIZEOF_FLOAT128__)
 // The digits of most values found with 113 bits instead of the exact
-// conversion of printf, which for a value near 1E-4000 works through some
-// thousand-digit numbers (a complete CSV of n = 65534 is full of them).
+// conversion (printf's, or the software real's big numbers), which for a
+// value near 1E-4000 works through some thousand-digit numbers (a complete
+// CSV of n = 65534 is full of them). Every extended real is exact in 113
+// bits, with the same exponent range.
+#if STATS_HARDWARE_EXTENDED && defined(__SIZEOF_FLOAT128__)
+#define STATS_QUICK_DIGITS 1
 using Wide = __float128;
+#elif !STATS_HARDWARE_EXTENDED && LDBL_MANT_DIG == 113
+// The compiler's long double is binary128 (WebAssembly): in software too,
+// but a few of its operations for a value against the exact conversion's
+// thousands.
+#define STATS_QUICK_DIGITS 1
+using Wide = long double;
+#else
+#define STATS_QUICK_DIGITS 0
+#endif
+
+#if STATS_QUICK_DIGITS
 
 // 10^k for k = 0..4900 in 113 bits, each from the one before: one rounding
 // a step, so a relative error below 4900 * 2^-113 < 5E-31. 10^4900 stays
@@ -75,8 +89,8 @@ std::optional<DecimalDigits> digitsBy113Bits(long double value, int significant)
 }  // namespace
 
 std::string quickSignificantDigits(Extended value, int significant, char decimalMark) {
-#if STATS_HARDWARE_EXTENDED && defined(__SIZEOF_FLOAT128__)
-  if (auto d = digitsBy113Bits(value < 0 ? -value : value, significant)) {
+#if STATS_QUICK_DIGITS
+  if (auto d = digitsBy113Bits(static_cast<long double>(value < 0 ? -value : value), significant)) {
     d->negative = value < 0;
     return significantDigitsOf(*d, false, significant, decimalMark);
   }

@@ -18,6 +18,7 @@
 // - ?seed=S alone still starts stichsim's dialog.
 //   node direct-checks.js SITE_FOLDER
 'use strict';
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { launch, ProgramPage, checks } = require('./site');
@@ -30,6 +31,14 @@ const runs = fs.readFileSync(path.join(fixtures, 'runs.txt'), 'utf8').split('\n'
     const file = (ending) => path.join(fixtures, name + ending);
     return { name, page, refused: fs.existsSync(file('.err')), file };
   });
+// A fixture is the native output itself, or, for an output too large to
+// keep, the SHA-256 of its bytes in hex (NAME.csv.sha256 and so on).
+function sameAsFixture(run, ending, bytes) {
+  const whole = run.file(ending);
+  if (fs.existsSync(whole)) return bytes.equals(fs.readFileSync(whole));
+  const digest = crypto.createHash('sha256').update(bytes).digest('hex');
+  return digest === fs.readFileSync(whole + '.sha256', 'utf8').trim();
+}
 
 const { check, run } = checks();
 
@@ -64,16 +73,17 @@ async function main() {
         check(shown.refusals.length === 1 && shown.refusals[0].text === message && !shown.general,
           `${run.page}: the refusal is not "${message}" beside one field: ${JSON.stringify(shown)}`);
       } else {
-        const text = fs.readFileSync(run.file('.txt'));
         check(shown.result && shown.refusals.length === 0, `${run.page}: no result: ${JSON.stringify(shown).slice(0, 400)}`);
-        check(shown.text === text.toString('utf8'), `${run.page}: the text shown differs from ${run.name}.txt:\n${shown.text.slice(0, 400)}`);
-        if (/[?&]test=/.test(run.page))
-          check(text.toString('utf8').includes('\nAblehnungsbereich: ') && text.toString('utf8').includes('\nKritische'),
-            `${run.page}: ${run.name}.txt has no region lines`);
+        check(sameAsFixture(run, '.txt', Buffer.from(shown.text, 'utf8')),
+          `${run.page}: the text shown differs from ${run.name}.txt:\n${shown.text.slice(0, 400)}`);
+        if (/[?&]test=/.test(run.page)) {
+          const text = fs.readFileSync(run.file('.txt'), 'utf8');
+          check(text.includes('\nAblehnungsbereich: ') && text.includes('\nKritische'), `${run.page}: ${run.name}.txt has no region lines`);
+        }
         const files = [['#download-text', '.txt'], ['#download-csv', '.csv'], ['#download-csv-de', '.de.csv']];
         for (const [button, ending] of files) {
           const file = await downloaded(page, button);
-          check(file.bytes.equals(fs.readFileSync(run.file(ending))), `${run.page}: ${button} differs from ${run.name}${ending}:\n${file.bytes.toString().slice(0, 300)}`);
+          check(sameAsFixture(run, ending, file.bytes), `${run.page}: ${button} differs from ${run.name}${ending}:\n${file.bytes.toString().slice(0, 300)}`);
           check(file.name.endsWith(ending === '.de.csv' ? '-de.csv' : ending) && file.name.startsWith(run.page.split('.')[0]),
             `${run.page}: ${button} is named ${file.name}`);
         }

@@ -14,8 +14,18 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 tab=$(printf '\t')
 
+# A fixture is the output itself, or, for an output too large to keep,
+# FIXTURE.sha256: the SHA-256 of its bytes in hex.
 same() {  # same FIXTURE OUTPUT
-  if [ -n "$write" ]; then
+  if [ -f "$1.sha256" ]; then
+    digest=$(sha256sum < "$2" | cut -d' ' -f1)
+    if [ -n "$write" ]; then
+      echo "$digest" > "$1.sha256"
+    elif [ "$digest" != "$(cat "$1.sha256")" ]; then
+      echo "FAIL $(basename "$1") differs: its SHA-256 is $digest"
+      exit 1
+    fi
+  elif [ -n "$write" ]; then
     cp "$2" "$1"
   elif ! cmp -s "$1" "$2"; then
     echo "FAIL $(basename "$1") differs:"
