@@ -53,22 +53,25 @@ int main(int argc, char** argv) {
   std::vector<long double> hardware(a.size());
   std::vector<SoftExtended> software(a.size());
   std::printf("%-6s %12s %10s %14s %14s\n", "op", "operands", "mismatch", "hardware ns", "software ns");
-  for (const auto& op : binaries) {
+  // One operation over all operands, on the hardware and in software: its
+  // mismatches and the time of each.
+  const auto compare = [&](const char* name, const auto& second, const auto& onHardware, const auto& inSoftware) {
     const double hw = nanosecondsPer(
         [&] {
           for (std::size_t i = 0; i < a.size(); ++i)
-            hardware[i] = op.hardware(static_cast<long double>(a[i]), static_cast<long double>(b[i]));
+            hardware[i] = onHardware(static_cast<long double>(a[i]), static_cast<long double>(second[i]));
         },
         count);
     const double sw = nanosecondsPer(
         [&] {
-          for (std::size_t i = 0; i < a.size(); ++i) software[i] = op.software(a[i], b[i]);
+          for (std::size_t i = 0; i < a.size(); ++i) software[i] = inSoftware(a[i], second[i]);
         },
         count);
     long wrong = 0;
     for (std::size_t i = 0; i < a.size(); ++i) wrong += !same(SoftExtended(hardware[i]), software[i]);
-    std::printf("%-6s %12ld %10ld %14.1f %14.1f\n", op.name, count, wrong, hw, sw);
-  }
+    std::printf("%-6s %12ld %10ld %14.1f %14.1f\n", name, count, wrong, hw, sw);
+  };
+  for (const auto& op : binaries) compare(op.name, b, op.hardware, op.software);
   // The operations with a whole number k below 2^32 (lengths of k spread
   // evenly), against the hardware's x * k and x / k.
   std::vector<std::uint32_t> whole(a.size());
@@ -82,22 +85,7 @@ int main(int argc, char** argv) {
       {"*k", [](long double x, long double k) { return x * k; }, SoftExtended::timesWhole},
       {"/k", [](long double x, long double k) { return x / k; }, SoftExtended::dividedByWhole},
   };
-  for (const auto& op : wholes) {
-    const double hw = nanosecondsPer(
-        [&] {
-          for (std::size_t i = 0; i < a.size(); ++i)
-            hardware[i] = op.hardware(static_cast<long double>(a[i]), static_cast<long double>(whole[i]));
-        },
-        count);
-    const double sw = nanosecondsPer(
-        [&] {
-          for (std::size_t i = 0; i < a.size(); ++i) software[i] = op.software(a[i], whole[i]);
-        },
-        count);
-    long wrong = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) wrong += !same(SoftExtended(hardware[i]), software[i]);
-    std::printf("%-6s %12ld %10ld %14.1f %14.1f\n", op.name, count, wrong, hw, sw);
-  }
+  for (const auto& op : wholes) compare(op.name, whole, op.hardware, op.software);
   // ln over positive operands, exp over operands whose result is in range.
   struct Unary {
     const char* name;
